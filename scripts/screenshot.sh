@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# screenshot.sh OUT.png EXE [WINDOW_TITLE] [-- ARGS...]
+# Starts a Windows program under Wine on a private Xvfb display, waits for its window (by title when
+# given), captures the screen with xwd and converts it to PNG, then stops the program.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="$1"; exe="$2"; shift 2
+title=""
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then title="$1"; shift; fi
+[ "${1:-}" = "--" ] && shift
+[ -f "$exe" ] || { echo "screenshot: $exe is not built" >&2; exit 1; }
+mkdir -p "$(dirname "$out")"
+export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+display=""
+for n in $(seq 150 199); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 "${QV_SCREEN:-1400x950x24}" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY="$display"
+"$here/scripts/wine-run.sh" "$exe" "$@" >/dev/null 2>&1 &
+prog=$!
+ok=0
+for _ in $(seq 150); do
+  if [ -n "$title" ]; then
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$title" && { ok=1; break; }
+  else
+    [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"')" -gt 0 ] && { ok=1; break; }
+  fi
+  kill -0 "$prog" 2>/dev/null || break
+  sleep 0.2
+done
+sleep "${QV_SETTLE:-1.5}"
+xwd -root -silent | convert xwd:- "$out"
+rc=$?
+kill "$prog" >/dev/null 2>&1
+WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1
+kill "$xvfb" >/dev/null 2>&1
+if [ $ok -ne 1 ]; then echo "screenshot: no window${title:+ titled \"$title\"} appeared" >&2; exit 1; fi
+[ $rc -eq 0 ] && echo "$out"
+exit $rc
