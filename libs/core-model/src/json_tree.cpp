@@ -148,7 +148,12 @@ private:
     std::optional<Problem> problem_;
 };
 
-std::string backticked(std::string_view text) { return "`" + std::string(text) + "`"; }
+std::string backticked(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result.append(1, '`').append(text).append(1, '`');
+    return result;
+}
 
 }  // namespace
 

@@ -219,8 +219,9 @@ private:
     };
 
     FileStatus step(const std::string& op, const fs::path& path, const fs::path& to = {}) {
-        std::string entry = op + " " + path.filename().string();
-        if (!to.empty()) entry += " " + to.filename().string();
+        std::string entry = op;
+        entry.append(" ").append(path.filename().string());
+        if (!to.empty()) entry.append(" ").append(to.filename().string());
         log.push_back(entry);
         if (fault_) return fault_(entry);
         return std::nullopt;
