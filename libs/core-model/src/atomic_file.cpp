@@ -39,6 +39,12 @@ FileStatus write_flushed(FileSystem& fs, const fs::path& path, std::string_view 
 
 }  // namespace
 
+FileStatus replace_with_flushed_temp(const fs::path& path, const fs::path& temp, std::string_view bytes,
+                                     FileSystem& fs) {
+    if (auto error = write_flushed(fs, temp, bytes)) return error;
+    return fs.replace_file(temp, path);
+}
+
 std::optional<std::string> write_json_atomically(const fs::path& path, std::string_view bytes, FileSystem& fs) {
     if (path.has_parent_path()) {
         if (auto error = fs.create_directories(path.parent_path())) return "create dir failed: " + error->text();

@@ -73,6 +73,11 @@ FileSystem& system_file_system();
 // The path with its extension replaced: ("a/undo_history.json", "json.tmp") -> "a/undo_history.json.tmp".
 std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
 
+// Creates (or truncates) `temp`, writes `bytes`, flushes them to the disk, closes it and renames it
+// over `path`. Returns the first failure; the file at `path` is then unchanged.
+FileStatus replace_with_flushed_temp(const std::filesystem::path& path, const std::filesystem::path& temp,
+                                     std::string_view bytes, FileSystem& fs = system_file_system());
+
 // Writes `bytes` as the new content of the store at `path` (ending in ".json"): the ".json.tmp" file
 // is written and flushed, the old store is copied to ".json.bak", and the temporary file is moved
 // over the store. Errors: "create dir failed: {}", "write temp file failed: {}", "commit file failed: {}".
