@@ -61,11 +61,11 @@ std::optional<std::string> write_json_atomically(const fs::path& path, std::stri
     return std::nullopt;
 }
 
-std::variant<std::unique_ptr<LockFile>, LockFailure> acquire_store_lock(const fs::path& lock_path, FileSystem& fs,
+std::variant<std::unique_ptr<FileLock>, LockFailure> acquire_store_lock(const fs::path& lock_path, FileSystem& fs,
                                                                        std::chrono::milliseconds timeout) {
     auto opened = fs.open_lock_file(lock_path);
     if (auto* error = std::get_if<FileError>(&opened)) return LockFailure{LockFailure::Stage::Open, *error};
-    auto lock = std::move(std::get<std::unique_ptr<LockFile>>(opened));
+    auto lock = std::move(std::get<std::unique_ptr<FileLock>>(opened));
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     constexpr std::chrono::milliseconds poll{25};
     for (;;) {
@@ -77,7 +77,7 @@ std::variant<std::unique_ptr<LockFile>, LockFailure> acquire_store_lock(const fs
     }
 }
 
-std::variant<std::unique_ptr<LockFile>, std::string> lock_store_for_update(const fs::path& store_path,
+std::variant<std::unique_ptr<FileLock>, std::string> lock_store_for_update(const fs::path& store_path,
                                                                           FileSystem& fs,
                                                                           std::chrono::milliseconds timeout) {
     if (store_path.has_parent_path()) {
@@ -85,7 +85,7 @@ std::variant<std::unique_ptr<LockFile>, std::string> lock_store_for_update(const
     }
     auto locked = acquire_store_lock(with_extension(store_path, "lock"), fs, timeout);
     if (auto* failure = std::get_if<LockFailure>(&locked)) return "lock failed: " + failure->text();
-    return std::move(std::get<std::unique_ptr<LockFile>>(locked));
+    return std::move(std::get<std::unique_ptr<FileLock>>(locked));
 }
 
 }  // namespace core_model

@@ -71,9 +71,9 @@ private:
     Descriptor fd_;
 };
 
-class PosixLockFile final : public LockFile {
+class PosixFileLock final : public FileLock {
 public:
-    explicit PosixLockFile(int fd) : fd_(fd) {}
+    explicit PosixFileLock(int fd) : fd_(fd) {}
     // flock locks belong to the open file description, so two opens in one process exclude each other
     // just as two processes do; closing the descriptor releases the lock.
     std::variant<LockAttempt, FileError> try_lock_exclusive() override {
@@ -147,10 +147,10 @@ public:
         return std::nullopt;
     }
 
-    std::variant<std::unique_ptr<LockFile>, FileError> open_lock_file(const fs::path& path) override {
+    std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const fs::path& path) override {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) return last_error();
-        return std::make_unique<PosixLockFile>(fd);
+        return std::make_unique<PosixFileLock>(fd);
     }
 };
 

@@ -220,7 +220,7 @@ std::variant<StreamlineBaselineStore, std::string> parse_baseline_store(std::str
     return std::move(std::get<StreamlineBaselineStore>(store));
 }
 
-std::variant<std::unique_ptr<LockFile>, std::string> lock_baseline_store(const fs::path& store_path, FileSystem& fs,
+std::variant<std::unique_ptr<FileLock>, std::string> lock_baseline_store(const fs::path& store_path, FileSystem& fs,
                                                                         std::chrono::milliseconds timeout) {
     if (store_path.has_parent_path()) {
         if (auto error = fs.create_directories(store_path.parent_path())) {
@@ -232,7 +232,7 @@ std::variant<std::unique_ptr<LockFile>, std::string> lock_baseline_store(const f
         if (failure->stage == LockFailure::Stage::Open) return "Opening baseline lock: " + failure->text();
         return "Locking baseline store: " + failure->text();
     }
-    return std::move(std::get<std::unique_ptr<LockFile>>(locked));
+    return std::move(std::get<std::unique_ptr<FileLock>>(locked));
 }
 
 std::variant<StreamlineBaselineStore, std::string> load_baseline_store(const fs::path& store_path, FileSystem& fs) {

@@ -163,7 +163,7 @@ TEST(StoreLock, SecondHolderWaitsThenGivesUpWithASentence) {
     TempDir dir;
     const fs::path lock_path = dir / "s.lock";
     auto first = acquire_store_lock(lock_path);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LockFile>>(first));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(first));
 
     const auto start = std::chrono::steady_clock::now();
     auto second = acquire_store_lock(lock_path, system_file_system(), std::chrono::milliseconds(150));
@@ -181,7 +181,7 @@ TEST(StoreLock, SecondHolderWaitsThenGivesUpWithASentence) {
     });
     auto third = acquire_store_lock(lock_path, system_file_system(), std::chrono::seconds(20));
     releaser.join();
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<LockFile>>(third));
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(third));
     EXPECT_EQ(read_bytes(lock_path), "");
 }
 

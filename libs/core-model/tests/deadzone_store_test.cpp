@@ -89,7 +89,7 @@ TEST(DeadzoneStore, SaveWaitsForTheLockAndThenGivesUp) {
     TempDir dir;
     const fs::path path = dir / "controller_deadzones.json";
     auto held = acquire_store_lock(dir / "controller_deadzones.lock");
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LockFile>>(held));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(held));
     auto error = save_deadzone_store({}, path, system_file_system(), std::chrono::milliseconds(100));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->rfind("lock failed: the file stayed locked", 0), 0u) << *error;

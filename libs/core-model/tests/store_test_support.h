@@ -20,7 +20,7 @@ using core_model::FileError;
 using core_model::FileStatus;
 using core_model::FileSystem;
 using core_model::LockAttempt;
-using core_model::LockFile;
+using core_model::FileLock;
 using core_model::ReadFileResult;
 using core_model::WritableFile;
 
@@ -115,7 +115,7 @@ public:
         if (live_.erase(path) == 0) return FileError{2, "not found", true};
         return std::nullopt;
     }
-    std::variant<std::unique_ptr<LockFile>, FileError> open_lock_file(const fs::path&) override {
+    std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const fs::path&) override {
         return std::make_unique<FreeLock>();
     }
 
@@ -140,7 +140,7 @@ private:
         fs::path path_;
         std::shared_ptr<Inode> inode_;
     };
-    class FreeLock final : public LockFile {
+    class FreeLock final : public FileLock {
     public:
         std::variant<LockAttempt, FileError> try_lock_exclusive() override { return LockAttempt::Acquired; }
     };
@@ -185,7 +185,7 @@ public:
         if (auto error = step("remove_file", path)) return error;
         return inner_.remove_file(path);
     }
-    std::variant<std::unique_ptr<LockFile>, FileError> open_lock_file(const fs::path& path) override {
+    std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const fs::path& path) override {
         if (auto error = step("open_lock_file", path)) return *error;
         return inner_.open_lock_file(path);
     }

@@ -222,7 +222,7 @@ TEST(StreamlineBaselineLock, CreatesTheFolderAndGivesUpAfterItsBound) {
     TempDir dir;
     const fs::path path = dir / "Quorvane" / "streamline_baseline.json";
     auto first = lock_baseline_store(path);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LockFile>>(first)) << std::get<std::string>(first);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(first)) << std::get<std::string>(first);
     EXPECT_TRUE(fs::exists(dir / "Quorvane" / "streamline_baseline.lock"));
     auto second = lock_baseline_store(path, system_file_system(), std::chrono::milliseconds(100));
     ASSERT_TRUE(std::holds_alternative<std::string>(second));

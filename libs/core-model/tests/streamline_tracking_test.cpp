@@ -96,7 +96,7 @@ TEST(StreamlineTracking, FailedWriteLeavesTheStoreAndNoTemporaryFile) {
 TEST(StreamlineTracking, WaitsForAnotherHolderButNotForever) {
     Fixture f(baseline_store_json(two_records()));
     auto held = lock_baseline_store(f.store);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LockFile>>(held));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(held));
 
     EXPECT_EQ(save_streamline_tracking_at(f.store, Id::AdvertisingId, system_file_system(), std::chrono::milliseconds(100)),
               "Locking baseline store: the file stayed locked by another Quorvane window or task for 30 seconds; "

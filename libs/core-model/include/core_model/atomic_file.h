@@ -41,9 +41,9 @@ public:
 enum class LockAttempt { Acquired, Busy };
 
 // An open lock file; destroying it releases the lock and closes the file.
-class LockFile {
+class FileLock {
 public:
-    virtual ~LockFile() = default;
+    virtual ~FileLock() = default;
     // One attempt at an exclusive lock over the whole file; never waits.
     virtual std::variant<LockAttempt, FileError> try_lock_exclusive() = 0;
 };
@@ -64,7 +64,7 @@ public:
     virtual FileStatus remove_file(const std::filesystem::path& path) = 0;
     // Opens for reading and writing, creating it when missing and never truncating it, shared for
     // reading, writing and deletion.
-    virtual std::variant<std::unique_ptr<LockFile>, FileError> open_lock_file(const std::filesystem::path& path) = 0;
+    virtual std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const std::filesystem::path& path) = 0;
 };
 
 // The operating system's files (Windows in the Windows build, POSIX in the native one).
@@ -97,13 +97,13 @@ struct LockFailure {
 };
 
 // Opens the lock file (its folder must exist) and polls for the exclusive lock until `timeout` passes.
-std::variant<std::unique_ptr<LockFile>, LockFailure> acquire_store_lock(
+std::variant<std::unique_ptr<FileLock>, LockFailure> acquire_store_lock(
     const std::filesystem::path& lock_path, FileSystem& fs = system_file_system(),
     std::chrono::milliseconds timeout = store_lock_timeout);
 
 // For the shared stores' read-modify-write: creates the store's folder and takes the lock file beside
 // it (the store path with the extension "lock"). Errors: "create dir failed: {}", "lock failed: {}".
-std::variant<std::unique_ptr<LockFile>, std::string> lock_store_for_update(
+std::variant<std::unique_ptr<FileLock>, std::string> lock_store_for_update(
     const std::filesystem::path& store_path, FileSystem& fs = system_file_system(),
     std::chrono::milliseconds timeout = store_lock_timeout);
 

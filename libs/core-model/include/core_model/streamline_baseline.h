@@ -62,7 +62,7 @@ std::variant<StreamlineBaselineStore, std::string> parse_baseline_store(std::str
 // Creates the store's folder, opens "streamline_baseline.lock" beside it and takes its exclusive lock,
 // waiting at most `timeout` for another holder. Closing (destroying) the returned file releases it.
 // Errors: "Creating baseline directory: {}", "Opening baseline lock: {}", "Locking baseline store: {}".
-std::variant<std::unique_ptr<LockFile>, std::string> lock_baseline_store(
+std::variant<std::unique_ptr<FileLock>, std::string> lock_baseline_store(
     const std::filesystem::path& store_path, FileSystem& fs = system_file_system(),
     std::chrono::milliseconds timeout = store_lock_timeout);
 

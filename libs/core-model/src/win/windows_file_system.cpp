@@ -78,9 +78,9 @@ private:
     Handle handle_;
 };
 
-class WindowsLockFile final : public LockFile {
+class WindowsFileLock final : public FileLock {
 public:
-    explicit WindowsLockFile(HANDLE handle) : handle_(handle) {}
+    explicit WindowsFileLock(HANDLE handle) : handle_(handle) {}
     // Locks belong to the handle: closing it (in the destructor) releases the lock.
     std::variant<LockAttempt, FileError> try_lock_exclusive() override {
         OVERLAPPED overlapped{};
@@ -162,11 +162,11 @@ public:
         return std::nullopt;
     }
 
-    std::variant<std::unique_ptr<LockFile>, FileError> open_lock_file(const fs::path& path) override {
+    std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const fs::path& path) override {
         HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return last_error();
-        return std::make_unique<WindowsLockFile>(handle);
+        return std::make_unique<WindowsFileLock>(handle);
     }
 };
 
