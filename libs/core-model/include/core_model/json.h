@@ -19,7 +19,10 @@ std::string write_json_compact(const Json& value);
 std::string write_json_pretty(const Json& value);  // two spaces, "key": value, [] and {} when empty
 
 // A float32 stored so that the writers print its shortest float32 form (0.15f -> 0.15, not
-// 0.15000000596046448).
+// 0.15000000596046448). The writers recognise such a value and lay it out as a 32-bit float
+// (exponent form below 1e-6 and from 1e13); other doubles switch below 1e-5 and from 1e16. A double
+// that happens to equal a short float32 text (1e15, 0.000002) is therefore laid out as a float32;
+// both forms read back as the same value. Non-finite values are written as null.
 double json_f32(float value);
 
 // Strict parse: refuses duplicate member names (at any depth), invalid UTF-8 and trailing data.
