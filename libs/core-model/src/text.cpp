@@ -132,6 +132,10 @@ std::optional<std::u16string> utf8_to_utf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            out.push_back(static_cast<char16_t>(utf8[pos++]));
+            continue;
+        }
         const Decoded d = decode(utf8, pos, false);
         if (!d.valid) return std::nullopt;
         append_u16(out, d.value);
@@ -144,6 +148,10 @@ std::u16string utf8_to_utf16_lossy(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            out.push_back(static_cast<char16_t>(utf8[pos++]));
+            continue;
+        }
         const Decoded d = decode(utf8, pos, false);
         append_u16(out, d.value);
         pos += d.size;
