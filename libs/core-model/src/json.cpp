@@ -370,7 +370,8 @@ private:
         if (!is_float) {
             if (negative) {
                 std::int64_t v;
-                if (std::from_chars(first, last, v).ec == std::errc()) {
+                // "-0" has no integer form: it reads as the float -0.0.
+                if (std::from_chars(first, last, v).ec == std::errc() && v != 0) {
                     out = v;
                     return true;
                 }
@@ -499,6 +500,62 @@ double json_f32(float value) {
     double d = 0;
     std::from_chars(buf, r.ptr, d);
     return d;
+}
+
+std::string json_value_description(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+        case Json::value_t::discarded:
+            return "null";
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer:
+            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+        case Json::value_t::number_unsigned:
+            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + format_float(value.get<double>(), false) + "`";
+        case Json::value_t::string: {
+            // The text between double quotes with quotes, back slashes and control characters
+            // escaped.
+            std::string out = "string ";
+            write_string(out, value.get_ref<const std::string&>());
+            return out;
+        }
+        case Json::value_t::array:
+        case Json::value_t::binary:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+    }
+    return "null";
+}
+
+std::optional<std::vector<const Json*>> json_record_fields(const Json& value,
+                                                           std::initializer_list<std::string_view> fields,
+                                                           std::string_view expected, std::string* error) {
+    const auto fail = [&](std::string message) -> std::optional<std::vector<const Json*>> {
+        if (error) *error = std::move(message);
+        return std::nullopt;
+    };
+    std::vector<const Json*> out;
+    out.reserve(fields.size());
+    if (value.is_array()) {
+        if (value.size() < fields.size()) {
+            return fail("invalid length " + std::to_string(value.size()) + ", expected " + std::string(expected) +
+                        " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements"));
+        }
+        if (value.size() > fields.size()) return fail("trailing characters");
+        for (const auto& item : value) out.push_back(&item);
+        return out;
+    }
+    if (!value.is_object()) return fail("invalid type: " + json_value_description(value) + ", expected " + std::string(expected));
+    for (std::string_view field : fields) {
+        const auto it = value.find(field);
+        if (it == value.end()) return fail("missing field `" + std::string(field) + "`");
+        out.push_back(&*it);
+    }
+    return out;
 }
 
 std::optional<Json> parse_json_strict(std::string_view text, std::string* error) {

@@ -155,3 +155,47 @@ TEST(JsonParse, RefusesWithPositionedMessages) {
     }
     EXPECT_TRUE(parse_json_strict(std::string(128, '[') + std::string(128, ']')).has_value());
 }
+
+TEST(JsonParse, MinusZeroIsAFloat) {
+    const auto v = parse_json_strict("-0");
+    ASSERT_TRUE(v && v->is_number_float());
+    EXPECT_TRUE(std::signbit(v->get<double>()));
+    EXPECT_EQ(write_json_compact(*v), "-0.0");
+}
+
+TEST(JsonRecord, ObjectOrArrayFormWithReaderTexts) {
+    const auto fields = {std::string_view("timestamp_unix"), std::string_view("setting_id")};
+    std::string error;
+
+    const Json object = *parse_json_strict(R"({"extra":{"x":[1]},"setting_id":"a","timestamp_unix":5})");
+    auto got = json_record_fields(object, fields, "struct UndoEntry", &error);
+    ASSERT_TRUE(got.has_value()) << error;
+    EXPECT_EQ(*(*got)[0], 5);
+    EXPECT_EQ(*(*got)[1], "a");
+
+    const Json array = *parse_json_strict(R"([5,"a"])");
+    got = json_record_fields(array, fields, "struct UndoEntry", &error);
+    ASSERT_TRUE(got.has_value()) << error;
+    EXPECT_EQ(*(*got)[1], "a");
+
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"timestamp_unix":5})", "missing field `setting_id`"},
+             {"[5]", "invalid length 1, expected struct UndoEntry with 2 elements"},
+             {R"([5,"a",null])", "trailing characters"},
+             {R"("a\"b\n")", "invalid type: string \"a\\\"b\\n\", expected struct UndoEntry"},
+             {"7", "invalid type: integer `7`, expected struct UndoEntry"},
+             {"-2", "invalid type: integer `-2`, expected struct UndoEntry"},
+             {"2.0", "invalid type: floating point `2.0`, expected struct UndoEntry"},
+             {"true", "invalid type: boolean `true`, expected struct UndoEntry"},
+             {"null", "invalid type: null, expected struct UndoEntry"},
+         }) {
+        EXPECT_FALSE(json_record_fields(*parse_json_strict(c.json), fields, "struct UndoEntry", &error)) << c.json;
+        EXPECT_EQ(error, c.message) << c.json;
+    }
+    EXPECT_EQ(json_record_fields(Json::array(), {"a"}, "struct R", &error), std::nullopt);
+    EXPECT_EQ(error, "invalid length 0, expected struct R with 1 element");
+}

@@ -2,9 +2,11 @@
 // JSON conventions on nlohmann/json: insertion-ordered values, a compact and a two-space pretty
 // writer with the program's exact escaping and number forms, and strict reading helpers.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,5 +30,20 @@ double json_f32(float value);
 // Strict parse: refuses duplicate member names (at any depth), invalid UTF-8 and trailing data.
 // On failure returns nullopt and fills `error` with a sentence.
 std::optional<Json> parse_json_strict(std::string_view text, std::string* error = nullptr);
+
+// How a reader names a value it did not expect: "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"abc\"", "null", "sequence" or "map".
+std::string json_value_description(const Json& value);
+
+// Reads a record given as an object (members in any order, unknown ones skipped) or as an array of
+// its member values in `fields` order. Returns one value per field (pointing into `value`), or nullopt with `error` set to
+// "missing field `x`", "invalid length n, expected <expected> with N elements", "trailing
+// characters" (an array with more values) or "invalid type: <description>, expected <expected>".
+// `expected` names the record, for example "struct UndoEntry". Duplicates are refused earlier by
+// parse_json_strict; positions are not known here, so the texts carry none.
+std::optional<std::vector<const Json*>> json_record_fields(const Json& value,
+                                                           std::initializer_list<std::string_view> fields,
+                                                           std::string_view expected,
+                                                           std::string* error = nullptr);
 
 }  // namespace core_model
