@@ -100,6 +100,22 @@ bool walk_utf16(std::u16string_view in, std::string& out, OnUnpaired on_unpaired
     return true;
 }
 
+// Returns false at the first invalid sequence when `strict`; otherwise writes U+FFFD for it.
+bool utf8_to_utf16_into(std::string_view utf8, std::u16string& out, bool strict) {
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            out.push_back(static_cast<char16_t>(utf8[pos++]));
+            continue;
+        }
+        const Decoded d = decode(utf8, pos, false);
+        if (strict && !d.valid) return false;
+        append_u16(out, d.value);
+        pos += d.size;
+    }
+    return true;
+}
+
 // Lengths of the UTF-8 forms of the White_Space code points beyond ASCII, checked at the end of a
 // text without decoding backwards.
 bool ends_with_white_space(std::string_view text, std::size_t& len) {
@@ -130,32 +146,13 @@ bool ends_with_white_space(std::string_view text, std::size_t& len) {
 
 std::optional<std::u16string> utf8_to_utf16(std::string_view utf8) {
     std::u16string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-            out.push_back(static_cast<char16_t>(utf8[pos++]));
-            continue;
-        }
-        const Decoded d = decode(utf8, pos, false);
-        if (!d.valid) return std::nullopt;
-        append_u16(out, d.value);
-        pos += d.size;
-    }
+    if (!utf8_to_utf16_into(utf8, out, true)) return std::nullopt;
     return out;
 }
 
 std::u16string utf8_to_utf16_lossy(std::string_view utf8) {
     std::u16string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        if (static_cast<unsigned char>(utf8[pos]) < 0x80) {
-            out.push_back(static_cast<char16_t>(utf8[pos++]));
-            continue;
-        }
-        const Decoded d = decode(utf8, pos, false);
-        append_u16(out, d.value);
-        pos += d.size;
-    }
+    utf8_to_utf16_into(utf8, out, false);
     return out;
 }
 

@@ -85,42 +85,40 @@ bool is_word_final_sigma(std::string_view text, std::size_t start, std::size_t a
     return true;
 }
 
-}  // namespace
-
-std::string to_lower(std::string_view utf8) {
+// ASCII takes the short way; every other code point goes to `map(out, c, start, after)`.
+template <class Map>
+std::string map_case(std::string_view utf8, char (*ascii)(char), Map map) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[pos]);
-        if (b < 0x80) {
-            out.push_back(ascii_lower(static_cast<char>(b)));
+        const char b = utf8[pos];
+        if (static_cast<unsigned char>(b) < 0x80) {
+            out.push_back(ascii(b));
             ++pos;
             continue;
         }
         const std::size_t start = pos;
         const char32_t c = decode_utf8_at(utf8, pos);
-        if (c == kCapitalSigma) {
-            append_utf8(out, is_word_final_sigma(utf8, start, pos) ? 0x03C2 : 0x03C3);
-        } else {
-            append_mapped(out, c, kLowerSingle, kLowerMulti);
-        }
+        map(out, c, start, pos);
     }
     return out;
 }
 
+}  // namespace
+
+std::string to_lower(std::string_view utf8) {
+    return map_case(utf8, ascii_lower, [&](std::string& out, char32_t c, std::size_t start, std::size_t after) {
+        if (c == kCapitalSigma)
+            append_utf8(out, is_word_final_sigma(utf8, start, after) ? 0x03C2 : 0x03C3);
+        else
+            append_mapped(out, c, kLowerSingle, kLowerMulti);
+    });
+}
+
 std::string to_upper(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[pos]);
-        if (b < 0x80) {
-            out.push_back(ascii_upper(static_cast<char>(b)));
-            ++pos;
-            continue;
-        }
-        append_mapped(out, decode_utf8_at(utf8, pos), kUpperSingle, kUpperMulti);
-    }
-    return out;
+    return map_case(utf8, ascii_upper, [](std::string& out, char32_t c, std::size_t, std::size_t) {
+        append_mapped(out, c, kUpperSingle, kUpperMulti);
+    });
 }
 
 char32_t simple_lower(char32_t c) {
