@@ -129,7 +129,7 @@ private:
         }
         Node& parent = stack_.back().node;
         if (parent.kind == Node::Kind::Object) {
-            parent.members.emplace_back(std::move(pending_key_), std::move(node));
+            parent.members.push_back(Member{std::move(pending_key_), std::move(node)});
         } else {
             parent.elements.push_back(std::move(node));
         }

@@ -14,6 +14,8 @@
 
 namespace core_model::json_tree {
 
+struct Member;
+
 struct Node {
     enum class Kind { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
     Kind kind = Kind::Null;
@@ -23,8 +25,13 @@ struct Node {
     double number = 0;
     std::string text;
     std::vector<Node> elements;
-    std::vector<std::pair<std::string, Node>> members;  // in file order, repeated names kept
-    std::size_t end = 0;                                 // byte offset the reader had reached after the value
+    std::vector<Member> members;  // in file order, repeated names kept
+    std::size_t end = 0;          // byte offset the reader had reached after the value
+};
+
+struct Member {
+    std::string name;
+    Node value;
 };
 
 // A problem with the document and the byte offset where it was found.
