@@ -237,6 +237,11 @@ std::optional<Problem> read_struct(const Node& node, std::string_view struct_nam
 
 std::variant<std::uint64_t, Problem> read_u64(const Node& node) {
     if (node.kind == Node::Kind::Unsigned) return node.unsigned_value;
+    if (node.kind == Node::Kind::Integer && node.integer >= 0) return static_cast<std::uint64_t>(node.integer);  // "-0"
+    if (node.kind == Node::Kind::Integer) {
+        return Problem{"invalid value: integer " + backticked(std::to_string(node.integer)) + ", expected u64",
+                       node.end};
+    }
     return invalid_type(node, "u64");
 }
 
@@ -248,6 +253,7 @@ std::variant<std::uint32_t, Problem> read_u32(const Node& node) {
         return Problem{"invalid value: integer " + backticked(std::to_string(node.unsigned_value)) + ", expected u32",
                        node.end};
     }
+    if (node.kind == Node::Kind::Integer && node.integer >= 0) return static_cast<std::uint32_t>(node.integer);  // "-0"
     if (node.kind == Node::Kind::Integer) {
         return Problem{"invalid value: integer " + backticked(std::to_string(node.integer)) + ", expected u32", node.end};
     }

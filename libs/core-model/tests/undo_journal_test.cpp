@@ -79,6 +79,7 @@ TEST(UndoJournal, ReaderAcceptsOnlyWholeValidJournals) {
         {"missing description", R"({"entries": [{"timestamp_unix": 5, "setting_id": "a", "previous_value": "On", "new_value": "Off"}]})", std::nullopt},
         {"member given twice", "{\"entries\": [], \"entries\": []}", std::nullopt},
         {"null text", R"({"entries": [{"timestamp_unix": 5, "setting_id": null, "description": "b", "previous_value": "On", "new_value": "Off"}]})", std::nullopt},
+        {"minus zero is zero", R"({"entries": [[-0, "a", "b", "On", "Off"]]})", 1},
         {"negative time", R"({"entries": [[-1, "a", "b", "On", "Off"]]})", std::nullopt},
         {"fractional time", R"({"entries": [[1.5, "a", "b", "On", "Off"]]})", std::nullopt},
         {"time beyond 64 bits", R"({"entries": [[18446744073709551616, "a", "b", "On", "Off"]]})", std::nullopt},
