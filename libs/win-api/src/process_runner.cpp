@@ -53,6 +53,15 @@ bool is_plain_tool_name(std::string_view name) {
     return true;
 }
 
+bool is_absolute_program_path(std::string_view path) {
+    if (path.find('"') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+    if (path.starts_with("\\\\")) return path.size() > 2;
+    if (path.size() < 4) return false;
+    char drive = path[0];
+    bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    return letter && path[1] == ':' && path[2] == '\\';
+}
+
 std::string deadline_sentence(std::string_view tool, std::chrono::milliseconds deadline) {
     long long ms = deadline.count();
     std::string amount;

@@ -97,6 +97,14 @@ TEST(IsPlainToolName, RefusesAnythingButAFileName) {
     }
 }
 
+TEST(IsAbsoluteProgramPath, OnlyFullPathsWithoutQuotes) {
+    EXPECT_TRUE(win_api::is_absolute_program_path("C:\\Windows\\System32\\netsh.exe"));
+    EXPECT_TRUE(win_api::is_absolute_program_path("\\\\?\\C:\\x.exe"));
+    for (const char* bad : {"", "netsh.exe", "C:netsh.exe", "\\netsh.exe", "..\\netsh.exe", "C:\\a\"b.exe", "C:\\"}) {
+        EXPECT_FALSE(win_api::is_absolute_program_path(bad)) << bad;
+    }
+}
+
 TEST(DeadlineSentence, NamesToolAndLimit) {
     using namespace std::chrono_literals;
     EXPECT_EQ(win_api::deadline_sentence("w32tm.exe", 30s), "w32tm.exe did not finish within 30 seconds and was stopped.");

@@ -27,6 +27,8 @@ std::string quote_windows_argument(std::string_view argument);
 std::string build_command_line(std::string_view program_path, const std::vector<std::string>& arguments);
 // A tool is named by a bare file name: no folder, drive, stream or relative part.
 bool is_plain_tool_name(std::string_view name);
+// A full path: drive letter, colon and backslash, or a UNC/device path. Nothing is searched for.
+bool is_absolute_program_path(std::string_view path);
 // "{tool} did not finish within {N} seconds and was stopped."
 std::string deadline_sentence(std::string_view tool, std::chrono::milliseconds deadline);
 

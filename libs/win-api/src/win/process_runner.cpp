@@ -93,6 +93,7 @@ std::string file_name_of(std::string_view path) {
 
 Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds deadline) {
+    if (!is_absolute_program_path(absolute_path)) return fail("Invalid program path");
     const std::string tool = file_name_of(absolute_path);
     for (const auto& argument : arguments) {
         if (argument.find('\0') != std::string::npos) return fail(tool + ": an argument contains a null character");

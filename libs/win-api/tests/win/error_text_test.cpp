@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include "win_api/com.h"
+#include "win_test_util.h"
 
 namespace {
 
@@ -23,6 +24,17 @@ TEST(WindowsErrorText, SystemMessageThenHresult) {
 
     // A code Windows has no message for is shown alone, without parentheses.
     EXPECT_EQ(win_api::windows_error_text(static_cast<HRESULT>(0xA0F1E2D3)), "0xA0F1E2D3");
+}
+
+TEST(WindowsErrorText, NtStatusLooksInNtdllMessages) {
+    // STATUS_ACCESS_DENIED marked as an NT status inside an HRESULT.
+    std::string text = win_api::windows_error_text(static_cast<HRESULT>(0xD0000022));
+    EXPECT_TRUE(ends_with(text, "0xD0000022")) << text;
+    if (text != "0xD0000022") {
+        EXPECT_TRUE(ends_with(text, " (0xD0000022)")) << text;
+    } else {
+        EXPECT_TRUE(win_test::running_under_wine()) << "ntdll has a message for STATUS_ACCESS_DENIED";
+    }
 }
 
 TEST(WindowsErrorText, OsErrorForm) {
