@@ -59,6 +59,23 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
         return 0;
     }
+    if (mode == L"--spawn-sleeper") {
+        // Leaves a grandchild behind that holds this process's standard output open.
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" --sleep 8000";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        std::printf("spawned\n");
+        return 0;
+    }
     if (mode == L"--probe-handle" && argc >= 3) {
         // Whether a handle value of the parent is open in this process.
         auto value = static_cast<ULONG_PTR>(std::wcstoull(argv[2], nullptr, 16));

@@ -46,6 +46,16 @@ TEST(ProcessRunner, DeadlineTerminatesTheTool) {
     EXPECT_LT(took, 10000u);
 }
 
+TEST(ProcessRunner, GrandchildHoldingTheOutputDoesNotOutlastTheDeadline) {
+    ULONGLONG start = GetTickCount64();
+    auto run = win_api::run_program(win_test::peer_path(), {"--spawn-sleeper"}, 1500ms);
+    ULONGLONG took = GetTickCount64() - start;
+    ASSERT_TRUE(run) << run.error();  // the tool itself finished in time
+    EXPECT_EQ(run->exit_code, 0u);
+    EXPECT_EQ(run->standard_output.substr(0, 7), "spawned");
+    EXPECT_LT(took, 6000u);
+}
+
 TEST(ProcessRunner, OnlyTheChildsOwnHandlesAreInherited) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     win_api::OwnedHandle inheritable(CreateEventW(&sa, TRUE, FALSE, nullptr));
