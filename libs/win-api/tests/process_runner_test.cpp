@@ -82,6 +82,26 @@ TEST(QuoteWindowsArgument, EveryArgumentReadsBackExactly) {
     EXPECT_EQ(split_like_crt(line), args) << line;
 }
 
+TEST(QuoteWindowsArgument, RandomArgumentsOfTheTrickyCharactersReadBack) {
+    // Seeded, so a failure reproduces; the alphabet is what the quoting rules care about.
+    std::uint32_t state = 12345;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    const char alphabet[] = {'a', ' ', '\t', '"', '\\', '\\', '\\', 'b'};
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> args(1 + next() % 4);
+        for (auto& a : args) {
+            std::size_t len = next() % 7;
+            for (std::size_t i = 0; i < len; ++i) a.push_back(alphabet[(next() >> 8) % sizeof alphabet]);
+        }
+        std::string line;
+        for (const auto& a : args) {
+            if (!line.empty()) line.push_back(' ');
+            line.append(quote_windows_argument(a));
+        }
+        ASSERT_EQ(split_like_crt(line), args) << line;
+    }
+}
+
 TEST(BuildCommandLine, ProgramAlwaysQuoted) {
     EXPECT_EQ(win_api::build_command_line("C:\\Windows\\System32\\netsh.exe", {"interface", "ip", "set dns"}),
               "\"C:\\Windows\\System32\\netsh.exe\" interface ip \"set dns\"");

@@ -5,6 +5,8 @@
 #include "win_api/handles.h"
 #include "win_test_util.h"
 
+#include <shellapi.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,6 +37,20 @@ TEST(ProcessRunner, ArgumentsArriveExactlyAndBothStreamsAreRead) {
     EXPECT_EQ(got, want);
     EXPECT_NE(run->standard_error.find("to stderr"), std::string::npos);
     EXPECT_EQ(run->exit_code, 7u);
+}
+
+TEST(ProcessRunner, CommandLineSplitsBackThroughCommandLineToArgvW) {
+    std::vector<std::string> args = {"a b", "", "\"", "x\\", "x y\\", "\\\\\"q", "tab\there", "\xE2\x82\xAC \\"};
+    std::string line = win_api::build_command_line("C:\\Program Files\\tool.exe", args);
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(win_api::to_wide(line).c_str(), &argc);
+    ASSERT_NE(argv, nullptr);
+    std::vector<std::string> got;
+    for (int i = 0; i < argc; ++i) got.push_back(win_api::wide_to_string(argv[i], wcslen(argv[i])));
+    LocalFree(argv);
+    std::vector<std::string> want = {"C:\\Program Files\\tool.exe"};
+    want.insert(want.end(), args.begin(), args.end());
+    EXPECT_EQ(got, want) << line;
 }
 
 TEST(ProcessRunner, DeadlineTerminatesTheTool) {
