@@ -176,7 +176,8 @@ std::string format_number(double value) {
     const bool negative = !digits.empty() && digits.front() == '-';
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
     while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    exponent = (negative ? "-" : "") + std::string(digits);
+    if (negative) exponent.push_back('-');
+    exponent.append(digits);
   }
   if (mantissa.find('.') != std::string::npos) {
     while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
