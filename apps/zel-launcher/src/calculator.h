@@ -12,4 +12,10 @@ std::optional<std::string> calculate(std::string_view query);
 // zeros dropped. Identical on every platform (std::to_chars, no locale, no libm formatting).
 std::string format_number(double value);
 
+#ifdef _WIN32
+// Puts the text on the clipboard as Unicode text; nothing on success, else
+// "Couldn't copy the result: {}" with the Windows error text (src/win).
+std::optional<std::string> copy_result_to_clipboard(std::string_view text);
+#endif
+
 }  // namespace zel_launcher

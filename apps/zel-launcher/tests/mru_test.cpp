@@ -94,7 +94,7 @@ TEST(MruStore, CountSaturatesAndListKeeps256) {
 
   ScratchDir dir;
   store = load_mru_from(dir.file("launcher-mru.tsv"), standard_file_system());
-  for (int i = 0; i < 257; ++i) record_mru_use_at(store, "q" + std::to_string(i), "k", 100 + i, standard_file_system());
+  for (int i = 0; i < 257; ++i) record_mru_use_at(store, std::string("q").append(std::to_string(i)), "k", 100 + i, standard_file_system());
   ASSERT_EQ(store.entries.size(), 256u);
   EXPECT_EQ(store.entries.front().query, "q256");
   EXPECT_EQ(store.entries.back().query, "q1");
