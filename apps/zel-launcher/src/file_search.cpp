@@ -1,7 +1,12 @@
 // Name search over the file index (part of the `files` module).
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core_model/text.h"
 #include "engine.h"
@@ -22,6 +27,55 @@ struct SearchState {
   std::size_t heap_limit = 0;
   std::vector<FileMatch> heap;  // max-heap: front is the worst kept
 };
+
+// First occurrence of `needle` (at least 2 bytes) in hay[from, end), or npos. Compares the needle's
+// first and last bytes at 16 positions at once and checks the middle only where both agree, which
+// beats a byte-wise first-character scan on names full of common letters.
+std::size_t find_needle(std::string_view hay, std::size_t from, std::size_t end, std::string_view needle) {
+  const std::size_t k = needle.size();
+  if (end < k || from > end - k) return std::string_view::npos;
+  const char* p = hay.data();
+  const std::size_t last_start = end - k;  // last position where the needle still fits
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  for (; i + 15 <= last_start; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(p + i + bit + 1, needle.data() + 1, k - 2) == 0) return i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i <= last_start; ++i)
+    if (p[i] == needle.front() && p[i + k - 1] == needle.back() && std::memcmp(p + i + 1, needle.data() + 1, k - 2) == 0)
+      return i;
+  return std::string_view::npos;
+}
+
+// NUL bytes in p[from, to): the number of folded names that end there.
+std::size_t count_nuls(const char* p, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Each NUL becomes a 1 byte; _mm_sad_epu8 adds the bytes of each half into 64-bit lanes.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sums = zero;
+  for (; i + 16 <= to; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(a, zero), one), zero));
+  }
+  n = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; i < to; ++i) n += p[i] == '\0';
+  return n;
+}
 
 std::vector<std::string_view> split_segments(std::string_view q) {
   std::vector<std::string_view> out;
@@ -198,21 +252,20 @@ std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shar
         const std::uint32_t block_end = count - block > kBlock ? block + kBlock : count;
         const std::size_t begin = index.entries[block].folded_offset;
         const std::size_t end = block_end < count ? index.entries[block_end].folded_offset : folded.size();
-        const std::string_view bytes = folded.substr(0, end);
-        std::uint32_t first = block;  // entries before this one are done
-        for (std::size_t at = bytes.find(needle, begin); at != std::string_view::npos;
-             at = bytes.find(needle, at)) {
-          // The last entry of the block whose name starts at or before the occurrence.
-          std::uint32_t lo = first;
-          std::uint32_t hi = block_end;
-          while (hi - lo > 1) {
-            const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (index.entries[mid].folded_offset <= at) lo = mid; else hi = mid;
-          }
-          match_entry(s, lo);
-          first = lo + 1;
-          if (first >= block_end) break;
-          at = index.entries[first].folded_offset;
+        // The scan moves forward through the block; the entry holding an occurrence is found by
+        // counting the name ends (NUL bytes) passed since the last one, which stays in the cache
+        // lines just scanned instead of bisecting over the records.
+        std::uint32_t entry = block;
+        std::size_t entry_start = begin;
+        for (std::size_t at = find_needle(folded, entry_start, end, needle); at != std::string_view::npos;
+             at = find_needle(folded, entry_start, end, needle)) {
+          entry += static_cast<std::uint32_t>(count_nuls(folded.data(), entry_start, at));
+          match_entry(s, entry);
+          // Later occurrences in the same name are passed over.
+          const void* nul = std::memchr(folded.data() + at, 0, end - at);
+          entry_start = static_cast<std::size_t>(static_cast<const char*>(nul) - folded.data()) + 1;
+          ++entry;
+          if (entry >= block_end) break;
         }
       }
     }

@@ -406,7 +406,9 @@ std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs
   char magic[8];
   if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic)
     return std::nullopt;
-  FileIndex index;
+  // All chunks are opened first, so the buffers can be sized once: growing them while parsing
+  // would copy and touch several times the final memory of a large index.
+  std::vector<std::string> plain_chunks;
   std::string blob;
   for (;;) {
     char length_bytes[4];
@@ -416,10 +418,30 @@ std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs
     if (length > kChunkLimit) return std::nullopt;
     blob.resize(length);
     if (!in.read_exact(blob.data(), length)) return std::nullopt;
-    const ProtectResult plain = protect(blob, false);
-    if (!plain.ok || !parse_chunk(index, plain.bytes)) return std::nullopt;
+    ProtectResult plain = protect(blob, false);
+    if (!plain.ok) return std::nullopt;
+    plain_chunks.push_back(std::move(plain.bytes));
   }
-  shrink_index(index);
+  file.reset();
+  std::size_t records = 0;
+  std::size_t name_bytes = 0;
+  for (const std::string& chunk : plain_chunks) {
+    for (std::size_t at = 0; at + 6 <= chunk.size();) {
+      const std::uint16_t word = get_u16(chunk.data() + at + 4);
+      const std::size_t n = word & 0x7FFF;
+      ++records;
+      name_bytes += (word & 0x8000) ? 3 * n : n;  // a UTF-16 unit is at most 3 UTF-8 bytes
+      at += 6 + ((word & 0x8000) ? 2 * n : n);
+    }
+  }
+  FileIndex index;
+  index.entries.reserve(records);
+  index.names.reserve(name_bytes);
+  index.folded.reserve(name_bytes + records + name_bytes / 16);
+  for (std::string& chunk : plain_chunks) {
+    if (!parse_chunk(index, chunk)) return std::nullopt;
+    std::string().swap(chunk);
+  }
   return index;
 }
 

@@ -98,6 +98,15 @@ TEST_F(FileSearch, BlockScanAgreesWithFullScan) {
   for (const auto& p : hits) EXPECT_NE(p.find("abc"), std::string::npos);
   // Prefix matches come first.
   EXPECT_NE(hits.front().find("\\abc"), std::string::npos);
+  // Every entry holding the needle anywhere (any alignment, any block) is found, and nothing else.
+  for (const char* needle : {"f12", "123", "7ab", "bcf", "99abc"}) {
+    std::set<std::string> expected_paths;
+    for (std::uint32_t e = 0; e < shared_.index.entries.size(); ++e)
+      if (entry_folded_name(shared_.index, e).find(needle) != std::string_view::npos)
+        expected_paths.insert(entry_path(shared_.index, e));
+    const auto found = search(needle, 100000);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected_paths) << needle;
+  }
 }
 
 TEST_F(FileSearch, RemovedVanishedAndLimits) {
