@@ -9,6 +9,7 @@
 #endif
 
 #include "core_model/text.h"
+#include "core_model/winpath.h"
 #include "engine.h"
 #include "files.h"
 
@@ -138,47 +139,6 @@ void match_entry(SearchState& s, std::uint32_t e) {
   std::push_heap(s.heap.begin(), s.heap.end());
 }
 
-// Lower-cased names of the parent folders of a Windows path (the drive prefix and root excluded).
-template <class F>
-void for_each_parent_folder(std::string_view path, F&& f) {
-  const auto is_sep = [](char c) { return c == '\\' || c == '/'; };
-  std::size_t at = 0;
-  if (path.size() >= 2 && is_sep(path[0]) && is_sep(path[1])) {
-    // \\server\share, \\?\C: and \\.\device: the prefix holds no folder names.
-    at = 2;
-    const bool verbatim = path.size() >= 4 && (path[2] == '?' || path[2] == '.') && is_sep(path[3]);
-    int parts = verbatim ? 1 : 2;
-    if (verbatim) {
-      at = 4;
-      const std::string_view rest = path.substr(at);
-      if (rest.starts_with("UNC\\") || rest.starts_with("unc\\")) {
-        at += 4;
-        parts = 2;
-      }
-    }
-    for (int p = 0; p < parts && at < path.size(); ++p) {
-      while (at < path.size() && !is_sep(path[at])) ++at;
-      if (p + 1 < parts && at < path.size()) ++at;
-    }
-  } else if (path.size() >= 2 && path[1] == ':') {
-    at = 2;
-  }
-  std::vector<std::string_view> names;
-  std::size_t start = at;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !is_sep(path[end])) ++end;
-    const std::string_view c = path.substr(start, end - start);
-    if (!c.empty() && c != "." && c != "..") names.push_back(c);
-    start = end + 1;
-  }
-  if (!names.empty()) names.pop_back();  // the item's own name
-  for (std::string_view name : names) {
-    const std::string text = core_model::utf16_to_utf8_lossy(core_model::wtf8_to_utf16(name));
-    if (f(core_model::to_lower(text))) return;
-  }
-}
-
 }  // namespace
 
 FolderClass classify_folder_name(std::string_view name) {
@@ -196,15 +156,17 @@ FolderClass classify_folder_name(std::string_view name) {
 }
 
 int folder_score(std::string_view path) {
+  const auto parent = core_model::win_path_parent(path);
+  if (!parent) return 0;
   bool boost = false;
-  bool noise = false;
-  for_each_parent_folder(path, [&](const std::string& name) {
-    const FolderClass c = classify_folder_name(name);
-    if (c == FolderClass::Noise) noise = true;
-    if (c == FolderClass::Boost) boost = true;
-    return noise;
-  });
-  return noise ? -120 : boost ? 60 : 0;
+  for (const core_model::WinComponent& c : core_model::win_path_components(*parent)) {
+    if (c.kind != core_model::WinComponentKind::Normal) continue;
+    const std::string text = core_model::utf16_to_utf8_lossy(core_model::wtf8_to_utf16(c.text));
+    const FolderClass folder = classify_folder_name(core_model::to_lower(text));
+    if (folder == FolderClass::Noise) return -120;
+    boost = boost || folder == FolderClass::Boost;
+  }
+  return boost ? 60 : 0;
 }
 
 std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core_model/text.h"
+#include "core_model/winpath.h"
 
 namespace zel_launcher {
 namespace {
@@ -324,12 +325,9 @@ void shrink_index(FileIndex& index) {
 std::optional<std::string> index_file_path_from(std::optional<std::string_view> local_app_data) {
   if (!local_app_data) return std::nullopt;
   const std::string_view v = *local_app_data;
-  const auto is_sep = [](char c) { return c == '\\' || c == '/'; };
-  const bool drive_root = v.size() >= 3 && is_drive_prefix(v.substr(0, 2)) && is_sep(v[2]);
-  const bool network = v.size() >= 3 && is_sep(v[0]) && is_sep(v[1]) && !is_sep(v[2]);
-  if (!drive_root && !network) return std::nullopt;
+  if (!core_model::win_path_is_absolute(v)) return std::nullopt;
   std::string folder(v);
-  if (!is_sep(folder.back())) folder.push_back('\\');
+  if (folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
   return folder + "Quorvane\\file-index-v2.dat";
 }
 

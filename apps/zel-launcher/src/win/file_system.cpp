@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core_model/text.h"
+#include "core_model/winpath.h"
 #include "win/launcher_win.h"
 
 namespace zel_launcher {
@@ -82,11 +83,9 @@ class WinFileSystem final : public FileSystem {
   bool is_available(const std::string& path) override {
     // GetFileAttributesW reports on a link itself, not on its target.
     if (GetFileAttributesW(wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    if (path.empty() || path.back() == '\\' || path.back() == '/') return true;  // a root
-    std::string parent(parent_of(path));
-    if (parent.empty()) return true;
-    if (parent.size() == 2 && parent[1] == ':') parent.push_back('\\');
-    HANDLE h = CreateFileW(wide(parent).c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
+    const auto parent = core_model::win_path_parent(path);
+    if (!parent || parent->empty()) return true;  // a root, or a bare name
+    HANDLE h = CreateFileW(wide(*parent).c_str(), FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);

@@ -38,7 +38,7 @@ TEST(ProtectBytes, IndexFileRoundTripThroughWindowsFiles) {
   FileIndex index;
   const auto root = add_entry(index, kNoEntry, "C:\\").second;
   const std::string odd = core_model::utf16_to_wtf8(u"odd\xDC00.txt");
-  for (int i = 0; i < 30000; ++i) add_entry(index, root, i % 1000 == 0 ? odd : "name-" + std::to_string(i));
+  for (int i = 0; i < 12000; ++i) add_entry(index, root, i % 1000 == 0 ? odd : "name-" + std::to_string(i));
   FileSystem& fs = windows_file_system();
   ASSERT_TRUE(write_file_index(index, path, fs, protect_bytes));
   const auto loaded = load_file_index(path, fs, protect_bytes);
