@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core_model/text.h"
+#include "calculator.h"
 #include "files.h"
 #include "win/launcher_win.h"
 
@@ -53,6 +54,18 @@ TEST(ProtectBytes, IndexFileRoundTripThroughWindowsFiles) {
   EXPECT_FALSE(fs.is_available(path));
   std::filesystem::remove_all(std::filesystem::path(core_model::to_u16(std::wstring(temp))) /
                               ("qv-index-" + std::to_string(GetCurrentProcessId())));
+}
+
+TEST(CopyResultToClipboard, PutsUnicodeText) {
+  ASSERT_EQ(copy_result_to_clipboard("0.33333333333333 \xC2\xB7 \xE2\x82\xAC"), std::nullopt);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::wstring(text), L"0.33333333333333 \u00B7 \u20AC");
+  GlobalUnlock(data);
+  CloseClipboard();
 }
 
 }  // namespace
