@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core_model/text.h"
 #include "test_support.h"
 
@@ -12,7 +9,9 @@ namespace zel_launcher {
 namespace {
 
 using testing::fake_protect;
+using testing::read_all;
 using testing::ScratchDir;
+using testing::write_all;
 
 // A name with an unpaired high surrogate, in WTF-8.
 const std::string kLoneSurrogate = core_model::utf16_to_wtf8(u"bad\xD800name.txt");
@@ -23,16 +22,6 @@ std::uint32_t add(FileIndex& index, std::uint32_t parent, std::string_view name)
   return i;
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(FileIndex, AddNameAndPath) {
   FileIndex index;

@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "test_support.h"
 
 namespace zel_launcher {
 namespace {
 
+using testing::read_all;
 using testing::ScratchDir;
+using testing::write_all;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_all(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(ParseMruLine, AcceptedAndRefused) {
   EXPECT_EQ(parse_mru_line("display\tsetting:display\t3\t1700000000"),

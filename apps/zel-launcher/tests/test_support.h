@@ -1,6 +1,8 @@
 #pragma once
 // Fixtures shared by the launcher's tests: a scratch folder and a fake chunk protector.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 
@@ -25,6 +27,17 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Stands in for the Windows data protection: a tagged, byte-flipped copy, so plain bytes never
 // appear in the file and foreign or damaged blobs are refused.
