@@ -30,11 +30,11 @@ struct MruStore {
 std::optional<MruEntry> parse_mru_line(std::string_view line);
 // The store file under %LOCALAPPDATA%\Quorvane, or nothing without that variable.
 std::optional<std::string> mru_file_path();
-MruStore load_mru(FileSystem& fs = standard_file_system());
+// `fs` is windows_file_system() in the launcher (durable writes), any FileSystem in tests.
+MruStore load_mru(FileSystem& fs);
 MruStore load_mru_from(std::optional<std::string> path, FileSystem& fs);
 // Records one use (caller holds the store's write lock) and rewrites the file when there is one.
-void record_mru_use(MruStore& store, std::string_view query_text, std::string_view key,
-                    FileSystem& fs = standard_file_system());
+void record_mru_use(MruStore& store, std::string_view query_text, std::string_view key, FileSystem& fs);
 // The same with the clock given: `now` in seconds since 1970.
 void record_mru_use_at(MruStore& store, std::string_view query_text, std::string_view key,
                        std::uint64_t now, FileSystem& fs);
