@@ -397,33 +397,40 @@ void save_file_index(const SharedFileIndex& shared, const std::optional<std::str
   write_file_index(shared.index, *path, fs, protect);
 }
 
-std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
+namespace {
+
+// Reads the file's chunks in order and hands each one's plain bytes to `use`; false when the file
+// is missing, unreadable or invalid, or when `use` refuses a chunk.
+template <class F>
+bool for_each_chunk(const std::string& path, FileSystem& fs, const ProtectBytes& protect, F&& use) {
   auto file = fs.open(path);
-  if (!file) return std::nullopt;
+  if (!file) return false;
   BufferedReader in(*file);
   char magic[8];
-  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic)
-    return std::nullopt;
-  // All chunks are opened first, so the buffers can be sized once: growing them while parsing
-  // would copy and touch several times the final memory of a large index.
-  std::vector<std::string> plain_chunks;
+  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return false;
   std::string blob;
   for (;;) {
     char length_bytes[4];
-    if (!in.read_exact(length_bytes, 4)) return std::nullopt;
+    if (!in.read_exact(length_bytes, 4)) return false;
     const std::uint32_t length = get_u32(length_bytes);
-    if (length == 0) break;
-    if (length > kChunkLimit) return std::nullopt;
+    if (length == 0) return true;
+    if (length > kChunkLimit) return false;
     blob.resize(length);
-    if (!in.read_exact(blob.data(), length)) return std::nullopt;
-    ProtectResult plain = protect(blob, false);
-    if (!plain.ok) return std::nullopt;
-    plain_chunks.push_back(std::move(plain.bytes));
+    if (!in.read_exact(blob.data(), length)) return false;
+    const ProtectResult plain = protect(blob, false);
+    if (!plain.ok || !use(std::string_view(plain.bytes))) return false;
   }
-  file.reset();
+}
+
+}  // namespace
+
+std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
+  // A first pass only counts records and name bytes, so the buffers are sized once: growing them
+  // while parsing would copy and touch several times the final memory of a large index. The
+  // counts are only a hint; the second pass validates everything.
   std::size_t records = 0;
   std::size_t name_bytes = 0;
-  for (const std::string& chunk : plain_chunks) {
+  const bool counted = for_each_chunk(path, fs, protect, [&](std::string_view chunk) {
     for (std::size_t at = 0; at + 6 <= chunk.size();) {
       const std::uint16_t word = get_u16(chunk.data() + at + 4);
       const std::size_t n = word & 0x7FFF;
@@ -431,15 +438,15 @@ std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs
       name_bytes += (word & 0x8000) ? 3 * n : n;  // a UTF-16 unit is at most 3 UTF-8 bytes
       at += 6 + ((word & 0x8000) ? 2 * n : n);
     }
-  }
+    return true;
+  });
+  if (!counted) return std::nullopt;
   FileIndex index;
   index.entries.reserve(records);
   index.names.reserve(name_bytes);
   index.folded.reserve(name_bytes + records + name_bytes / 16);
-  for (std::string& chunk : plain_chunks) {
-    if (!parse_chunk(index, chunk)) return std::nullopt;
-    std::string().swap(chunk);
-  }
+  if (!for_each_chunk(path, fs, protect, [&](std::string_view chunk) { return parse_chunk(index, chunk); }))
+    return std::nullopt;
   return index;
 }
 
