@@ -5,11 +5,12 @@
 #include "calculator.h"
 #include "core_model/text.h"
 #include "win/launcher_win.h"
+#include "win_api/error_text.h"
 
 namespace zel_launcher {
 
 std::optional<std::string> copy_result_to_clipboard(std::string_view text) {
-  const auto fail = [](DWORD code) { return "Couldn't copy the result: " + windows_error_text(code); };
+  const auto fail = [](DWORD code) { return "Couldn't copy the result: " + win_api::win32_error_text(code); };
   // A hidden message-only window owns the clipboard data.
   HWND owner = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);

@@ -5,6 +5,7 @@
 #include "core_model/text.h"
 #include "core_model/winpath.h"
 #include "win/launcher_win.h"
+#include "win_api/error_text.h"
 
 namespace zel_launcher {
 namespace {
@@ -98,7 +99,7 @@ class WinFileSystem final : public FileSystem {
     if (find == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
-      return file_error_text(code);
+      return win_api::os_error_text_of(code);
     }
     std::optional<std::string> error;
     do {
@@ -108,13 +109,13 @@ class WinFileSystem final : public FileSystem {
       if (!DeleteFileW(wide(full).c_str())) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND) continue;
-        error = full + ": " + file_error_text(code);
+        error = full + ": " + win_api::os_error_text_of(code);
         break;
       }
     } while (FindNextFileW(find, &found));
     if (!error) {
       const DWORD code = GetLastError();
-      if (code != ERROR_NO_MORE_FILES && code != ERROR_SUCCESS) error = file_error_text(code);
+      if (code != ERROR_NO_MORE_FILES && code != ERROR_SUCCESS) error = win_api::os_error_text_of(code);
     }
     FindClose(find);
     return error;
