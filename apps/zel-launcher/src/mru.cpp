@@ -72,11 +72,12 @@ std::optional<MruEntry> parse_mru_line(std::string_view line) {
   return MruEntry{std::string(fields[0]), std::string(fields[1]), *uses, *last_used};
 }
 
-std::optional<std::string> mru_file_path() {
-  const auto base = environment_value("LOCALAPPDATA");
-  if (!base) return std::nullopt;
-  return join_path(join_path(*base, "Quorvane"), "launcher-mru.tsv");
+std::optional<std::string> mru_file_path_from(const std::optional<std::string>& local_app_data) {
+  if (!local_app_data) return std::nullopt;
+  return join_path(join_path(*local_app_data, "Quorvane"), "launcher-mru.tsv");
 }
+
+std::optional<std::string> mru_file_path() { return mru_file_path_from(environment_value("LOCALAPPDATA")); }
 
 MruStore load_mru(FileSystem& fs) { return load_mru_from(mru_file_path(), fs); }
 

@@ -30,6 +30,7 @@ struct MruStore {
 std::optional<MruEntry> parse_mru_line(std::string_view line);
 // The store file under %LOCALAPPDATA%\Quorvane, or nothing without that variable.
 std::optional<std::string> mru_file_path();
+std::optional<std::string> mru_file_path_from(const std::optional<std::string>& local_app_data);
 // `fs` is windows_file_system() in the launcher (durable writes), any FileSystem in tests.
 MruStore load_mru(FileSystem& fs);
 MruStore load_mru_from(std::optional<std::string> path, FileSystem& fs);

@@ -102,6 +102,20 @@ TEST(MruStore, FailedWriteKeepsOldFileAndMemory) {
   EXPECT_EQ(read_all(dir.file("blocker")), "x");
 }
 
+TEST(MruStore, WithoutLocalAppDataNothingIsReadOrWritten) {
+  EXPECT_EQ(mru_file_path_from(std::nullopt), std::nullopt);
+  const auto path = mru_file_path_from(std::string("base"));
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(path->starts_with("base"));
+  EXPECT_TRUE(path->ends_with("Quorvane" + std::string(1, path->at(4)) + "launcher-mru.tsv"));
+
+  MruStore store = load_mru_from(std::nullopt, standard_file_system());
+  record_mru_use_at(store, "Display", "setting:display", 1, standard_file_system());
+  record_mru_use_at(store, "display", "setting:display", 2, standard_file_system());
+  ASSERT_EQ(store.entries.size(), 1u);
+  EXPECT_EQ(store.entries[0].count, 2u);  // the bonuses still grow in memory
+}
+
 TEST(TemporaryPath, ExtensionReplacedByProcessId) {
   EXPECT_EQ(temporary_path_for("C:\\a\\launcher-mru.tsv", 5120), "C:\\a\\launcher-mru.5120.tmp");
   EXPECT_EQ(temporary_path_for("C:\\a.b\\file-index-v2.dat", 7), "C:\\a.b\\file-index-v2.7.tmp");
