@@ -52,13 +52,11 @@ std::optional<RegistryLocation> registry_location(StreamlineTweakId id) {
 constexpr std::array<std::string_view, 4> original_variants{"RegAbsent", "RegDword", "ServiceStartType",
                                                             "TaskEnabled"};
 
-std::string one_of(auto names) {
+std::string one_of_tweaks() {
     std::string text = "one of ";
-    bool first = true;
-    for (const auto& name : names) {
-        if (!first) text += ", ";
-        first = false;
-        text.append(1, '`').append(streamline_tweak_id_name(name)).append(1, '`');
+    for (std::size_t i = 0; i < kStreamlineTweakCount; ++i) {
+        if (i != 0) text += ", ";
+        text.append(1, '`').append(streamline_tweak_id_name(static_cast<StreamlineTweakId>(i))).append(1, '`');
     }
     return text;
 }
@@ -80,7 +78,7 @@ jt::Problem unknown_variant(std::string_view name, const std::string& expected, 
 
 std::variant<StreamlineTweakId, jt::Problem> tweak_from_name(std::string_view name, std::size_t offset) {
     if (auto id = streamline_tweak_id_from_name(name)) return *id;
-    return unknown_variant(name, one_of(all_streamline_tweak_ids()), offset);
+    return unknown_variant(name, one_of_tweaks(), offset);
 }
 
 // A tweak is written as its variant name; an object holding the name with null is read too.

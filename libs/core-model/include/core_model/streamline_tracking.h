@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core_model/atomic_file.h"
-#include "core_model/streamline_tweaks.h"
+#include "core_model/streamline_baseline.h"
 
 namespace core_model {
 
