@@ -2,11 +2,24 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <bit>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core_model/text.h"
 
 namespace core_model {
+
+// The ranking compares ASCII-lower-cased and normalised (letters and digits only) forms of each
+// entry's texts. Those forms are never built here: the matchers below read the entry's own texts
+// and fold or skip bytes as they go, which keeps a search over the whole catalogue well inside a
+// keystroke's budget. Because a match of a word implies a match of its normalised form (the
+// normalised form of a substring, prefix or equal text is itself a substring, prefix or equal
+// text of the normalised whole), each tier only needs its normalised test when the word has a
+// normalised form, and its raw test when it has none.
 
 namespace {
 
@@ -14,125 +27,174 @@ constexpr bool is_ascii_alnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void lower_into(std::string& out, std::string_view text) {
-    out.assign(text);
-    for (char& c : out) c = ascii_lower(c);
-}
+// ---- normalised tests: `norm` is non-empty and holds only "a"-"z" and "0"-"9" ----------------
 
-void normalize_into(std::string& out, std::string_view text) {
-    out.clear();
-    for (char c : text) {
-        if (is_ascii_alnum(c)) out.push_back(ascii_lower(c));
+// Byte -> its ASCII lower case, and whether it is an ASCII letter or digit.
+struct FoldTable {
+    unsigned char lower[256];
+    bool alnum[256];
+};
+
+constexpr FoldTable make_fold_table() {
+    FoldTable table{};
+    for (int b = 0; b < 256; ++b) {
+        table.lower[b] = static_cast<unsigned char>(ascii_lower(static_cast<char>(b)));
+        table.alnum[b] = is_ascii_alnum(static_cast<char>(b));
     }
+    return table;
 }
 
-bool contains(std::string_view haystack, std::string_view needle) {
-    return haystack.find(needle) != std::string_view::npos;
+constexpr FoldTable kFold = make_fold_table();
+
+char fold(char c) { return static_cast<char>(kFold.lower[static_cast<unsigned char>(c)]); }
+bool alnum(char c) { return kFold.alnum[static_cast<unsigned char>(c)]; }
+
+// First index at or after `from` whose byte folds to `c`, an ASCII character that is not an
+// upper-case letter; npos when there is none. For a letter c a byte b folds to it exactly when
+// (b | 0x20) == c; any other c matches only itself.
+std::size_t find_folded(std::string_view text, char c, std::size_t from) {
+    const bool letter = c >= 'a' && c <= 'z';
+    const char mask = letter ? 0x20 : 0;
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(c);
+    const __m128i set = _mm_set1_epi8(mask);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, set), want));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if ((text[i] | mask) == c) return i;
+    }
+    return std::string_view::npos;
 }
+
+// Next letter or digit at or after `pos`, or text.size().
+std::size_t next_alnum(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !alnum(text[pos])) ++pos;
+    return pos;
+}
+
+// How the normalised text compares with `norm` from text position `pos` on.
+enum class NormMatch { Mismatch, Prefix, Whole };
+
+// Matches `norm` against the normalised form of text[pos..]: Mismatch when it differs, Prefix when
+// `norm` is a prefix, Whole when the rest of the text normalises to exactly `norm`.
+NormMatch match_normalized(std::string_view text, std::size_t pos, std::string_view norm) {
+    for (char want : norm) {
+        pos = next_alnum(text, pos);
+        if (pos == text.size() || fold(text[pos]) != want) return NormMatch::Mismatch;
+        ++pos;
+    }
+    return next_alnum(text, pos) == text.size() ? NormMatch::Whole : NormMatch::Prefix;
+}
+
+bool norm_equals(std::string_view text, std::string_view norm) {
+    return match_normalized(text, 0, norm) == NormMatch::Whole;
+}
+
+bool norm_starts_with(std::string_view text, std::string_view norm) {
+    return match_normalized(text, 0, norm) != NormMatch::Mismatch;
+}
+
+bool norm_contains(std::string_view text, std::string_view norm) {
+    for (std::size_t pos = find_folded(text, norm[0], 0); pos != std::string_view::npos;
+         pos = find_folded(text, norm[0], pos + 1)) {
+        if (match_normalized(text, pos, norm) != NormMatch::Mismatch) return true;
+    }
+    return false;
+}
+
+// ---- raw tests: `word` is ASCII lower case (other bytes as typed) -----------------------------
+
+bool raw_equals(std::string_view text, std::string_view word) { return eq_ignore_ascii_case(text, word); }
+
+bool raw_starts_with(std::string_view text, std::string_view word) {
+    return starts_with_ignore_ascii_case(text, word);
+}
+
+bool raw_contains(std::string_view text, std::string_view word) {
+    return find_ignore_ascii_case(text, word) != std::string_view::npos;
+}
+
+// Whether the characters of `needle` occur in order in the haystack pieces taken one after the
+// other, the haystack folded to ASCII lower case. `needle` holds no white space, so it can never
+// match the single spaces that would join the pieces.
+bool folded_subsequence(std::string_view needle, std::span<const std::string> pieces) {
+    if (needle.empty()) return true;
+    if (std::all_of(needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // An ASCII byte in UTF-8 is always a whole character, so bytes can be compared directly.
+        std::size_t n = 0;
+        for (const std::string& piece : pieces) {
+            std::size_t pos = 0;
+            while ((pos = find_folded(piece, needle[n], pos)) != std::string_view::npos) {
+                if (++n == needle.size()) return true;
+                ++pos;
+            }
+        }
+        return false;
+    }
+    std::size_t next = 0;
+    char32_t want = decode_utf8_at(needle, next);
+    for (const std::string& piece : pieces) {
+        std::size_t pos = 0;
+        while (pos < piece.size()) {
+            char32_t c = decode_utf8_at(piece, pos);
+            if (c < 0x80) c = static_cast<unsigned char>(fold(static_cast<char>(c)));
+            if (c != want) continue;
+            if (next == needle.size()) return true;
+            want = decode_utf8_at(needle, next);
+        }
+    }
+    return false;
+}
+
+// ---- tiers ------------------------------------------------------------------------------------
 
 struct Word {
     std::string raw;         // W: ASCII lower case
     std::string normalized;  // NW; may be empty
 };
 
-// The searched forms of one entry. Buffers are reused from entry to entry within one call; the
-// forms only the weaker tiers need are built when a word first reaches them.
-class EntryForms {
-public:
-    void reset(const SettingEntry& entry) {
-        entry_ = &entry;
-        lower_into(title_, entry.title);
-        normalize_into(norm_title_, entry.title);
-        have_keywords_ = have_joined_ = have_description_ = false;
-    }
-
-    const std::string& title() const { return title_; }
-    const std::string& norm_title() const { return norm_title_; }
-
-    std::span<const std::string> keywords() {
-        build_keywords();
-        return {keywords_.data(), entry_->keywords.size()};
-    }
-    std::span<const std::string> norm_keywords() {
-        build_keywords();
-        return {norm_keywords_.data(), entry_->keywords.size()};
-    }
-    const std::string& joined_keywords() {
-        if (!have_joined_) {
-            joined_.clear();
-            const std::span<const std::string> words = keywords();
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                if (i > 0) joined_.push_back(' ');
-                joined_ += words[i];
-            }
-            have_joined_ = true;
-        }
-        return joined_;
-    }
-    const std::string& description() {
-        build_description();
-        return description_;
-    }
-    const std::string& norm_description() {
-        build_description();
-        return norm_description_;
-    }
-
-private:
-    void build_keywords() {
-        if (have_keywords_) return;
-        const std::size_t n = entry_->keywords.size();
-        if (keywords_.size() < n) {
-            keywords_.resize(n);
-            norm_keywords_.resize(n);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            lower_into(keywords_[i], entry_->keywords[i]);
-            normalize_into(norm_keywords_[i], entry_->keywords[i]);
-        }
-        have_keywords_ = true;
-    }
-    void build_description() {
-        if (have_description_) return;
-        lower_into(description_, entry_->description);
-        normalize_into(norm_description_, entry_->description);
-        have_description_ = true;
-    }
-
-    const SettingEntry* entry_ = nullptr;
-    std::string title_, norm_title_, joined_, description_, norm_description_;
-    std::vector<std::string> keywords_, norm_keywords_;
-    bool have_keywords_ = false, have_joined_ = false, have_description_ = false;
-};
-
-bool any_equal(std::span<const std::string> texts, std::string_view value) {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t == value; });
+template <class Pred>
+bool any_keyword(const SettingEntry& entry, Pred pred) {
+    return std::any_of(entry.keywords.begin(), entry.keywords.end(), pred);
 }
 
-bool any_contains(std::span<const std::string> texts, std::string_view value) {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return contains(t, value); });
-}
-
-int whole_query_bonus(EntryForms& forms, std::string_view nq) {
+int whole_query_bonus(const SettingEntry& entry, std::string_view nq) {
     if (nq.empty()) return 0;
-    if (forms.norm_title() == nq) return 180;
-    if (any_equal(forms.norm_keywords(), nq)) return 150;
-    if (forms.norm_title().starts_with(nq)) return 120;
+    if (norm_equals(entry.title, nq)) return 180;
+    if (any_keyword(entry, [&](const std::string& k) { return norm_equals(k, nq); })) return 150;
+    if (norm_starts_with(entry.title, nq)) return 120;
     return 0;
 }
 
 // The score of the first tier the word meets, or 0 when it meets none.
-int word_score(EntryForms& forms, const Word& word) {
+int word_score(const SettingEntry& entry, const Word& word) {
     const std::string_view w = word.raw;
     const std::string_view nw = word.normalized;
-    const bool has_nw = !nw.empty();
-    if (w == forms.title() || (has_nw && nw == forms.norm_title())) return 110;
-    if (any_equal(forms.keywords(), w) || (has_nw && any_equal(forms.norm_keywords(), nw))) return 95;
-    if (forms.title().starts_with(w) || (has_nw && forms.norm_title().starts_with(nw))) return 80;
-    if (contains(forms.title(), w) || (has_nw && contains(forms.norm_title(), nw))) return 55;
-    if (contains(forms.joined_keywords(), w) || (has_nw && any_contains(forms.norm_keywords(), nw))) return 40;
-    if (contains(forms.description(), w) || (has_nw && contains(forms.norm_description(), nw))) return 20;
-    if (is_subsequence(w, forms.title()) || is_subsequence(w, forms.joined_keywords())) return 10;
+    if (!nw.empty()) {
+        if (norm_equals(entry.title, nw)) return 110;
+        if (any_keyword(entry, [&](const std::string& k) { return norm_equals(k, nw); })) return 95;
+        if (norm_starts_with(entry.title, nw)) return 80;
+        if (norm_contains(entry.title, nw)) return 55;
+        if (any_keyword(entry, [&](const std::string& k) { return norm_contains(k, nw); })) return 40;
+        if (norm_contains(entry.description, nw)) return 20;
+    } else {
+        if (raw_equals(entry.title, w)) return 110;
+        if (any_keyword(entry, [&](const std::string& k) { return raw_equals(k, w); })) return 95;
+        if (raw_starts_with(entry.title, w)) return 80;
+        if (raw_contains(entry.title, w)) return 55;
+        // The joined keywords hold a word without white space only inside one keyword.
+        if (any_keyword(entry, [&](const std::string& k) { return raw_contains(k, w); })) return 40;
+        if (raw_contains(entry.description, w)) return 20;
+    }
+    if (folded_subsequence(w, std::span<const std::string>(&entry.title, 1)) ||
+        folded_subsequence(w, entry.keywords)) {
+        return 10;
+    }
     return 0;
 }
 
@@ -161,23 +223,13 @@ std::vector<Word> split_words(std::string_view lowered) {
 
 std::string normalize_search_text(std::string_view text) {
     std::string out;
-    normalize_into(out, text);
+    for (char c : text) {
+        if (is_ascii_alnum(c)) out.push_back(ascii_lower(c));
+    }
     return out;
 }
 
 bool is_subsequence(std::string_view needle, std::string_view haystack) {
-    const bool ascii_needle =
-        std::all_of(needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii_needle) {
-        // An ASCII byte in UTF-8 is always a whole character, so bytes can be compared directly.
-        std::size_t h = 0;
-        for (char c : needle) {
-            h = haystack.find(c, h);
-            if (h == std::string_view::npos) return false;
-            ++h;
-        }
-        return true;
-    }
     std::size_t n = 0;
     std::size_t h = 0;
     while (n < needle.size()) {
@@ -198,14 +250,12 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
     const std::string nq = normalize_search_text(lowered);
 
     std::vector<SearchHit> hits;
-    EntryForms forms;
     for (const SettingEntry& entry : entries) {
-        forms.reset(entry);
         // Summed wide and capped: an absurdly long query must not overflow the 32-bit score.
-        long long score = whole_query_bonus(forms, nq);
+        long long score = whole_query_bonus(entry, nq);
         bool matched = true;
         for (const Word& word : words) {
-            const int s = word_score(forms, word);
+            const int s = word_score(entry, word);
             if (s == 0) {
                 matched = false;
                 break;

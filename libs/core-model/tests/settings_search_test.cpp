@@ -134,3 +134,125 @@ TEST(SearchText, NormaliseAndSubsequence) {
     EXPECT_FALSE(is_subsequence("\xC3\xA9", "\xC3\x83\xC2\xA9"));
     EXPECT_TRUE(is_subsequence("c\xC3\xA9", "caf\xC3\xA9"));
 }
+
+namespace {
+
+// The ranking written out plainly from its rules, with every form of every text built up front;
+// the search must agree with it on any query.
+std::string plain_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> plain_ranking(const std::vector<SettingEntry>& entries,
+                                                       const std::string& query) {
+    // Queries here use only ASCII white space.
+    const std::string q = plain_lower(query);
+    std::vector<std::string> words;
+    std::string current;
+    for (char c : q + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!current.empty()) words.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    struct Hit {
+        std::string id, title;
+        int score;
+    };
+    std::vector<Hit> hits;
+    if (words.empty()) return {};
+    const std::string nq = normalize_search_text(q);
+    for (const SettingEntry& e : entries) {
+        const std::string t = plain_lower(e.title), nt = normalize_search_text(e.title);
+        const std::string d = plain_lower(e.description), nd = normalize_search_text(e.description);
+        std::vector<std::string> k, nk;
+        std::string j;
+        for (const std::string& kw : e.keywords) {
+            k.push_back(plain_lower(kw));
+            nk.push_back(normalize_search_text(kw));
+            if (k.size() > 1) j += ' ';
+            j += k.back();
+        }
+        const auto has = [](const std::string& h, const std::string& n) { return h.find(n) != std::string::npos; };
+        const auto any = [&](const std::vector<std::string>& v, auto pred) {
+            return std::any_of(v.begin(), v.end(), pred);
+        };
+        int score = 0;
+        if (!nq.empty()) {
+            if (nt == nq) score = 180;
+            else if (any(nk, [&](const std::string& x) { return x == nq; })) score = 150;
+            else if (nt.starts_with(nq)) score = 120;
+        }
+        bool ok = true;
+        for (const std::string& w : words) {
+            const std::string nw = normalize_search_text(w);
+            const bool n = !nw.empty();
+            int s = 0;
+            if (w == t || (n && nw == nt)) s = 110;
+            else if (any(k, [&](const std::string& x) { return x == w; }) ||
+                     (n && any(nk, [&](const std::string& x) { return x == nw; })))
+                s = 95;
+            else if (t.starts_with(w) || (n && nt.starts_with(nw))) s = 80;
+            else if (has(t, w) || (n && has(nt, nw))) s = 55;
+            else if (has(j, w) || (n && any(nk, [&](const std::string& x) { return has(x, nw); }))) s = 40;
+            else if (has(d, w) || (n && has(nd, nw))) s = 20;
+            else if (is_subsequence(w, t) || is_subsequence(w, j)) s = 10;
+            if (s == 0) {
+                ok = false;
+                break;
+            }
+            score += s;
+        }
+        if (ok) hits.push_back({e.id, e.title, score});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return a.score != b.score ? a.score > b.score : a.title < b.title;
+    });
+    std::vector<std::pair<std::string, int>> out;
+    for (const Hit& h : hits) out.emplace_back(h.id, h.score);
+    return out;
+}
+
+}  // namespace
+
+TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
+    std::vector<SettingEntry> entries = the_catalog();
+    // Texts with non-ASCII letters and punctuation the catalogue lacks.
+    entries.push_back(new_setting_entry("x.1", "Caf\xC3\xA9 & Cr\xC3\xA8me", "Na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 (C++)",
+                                        Section::Overview, std::nullopt, {"\xC3\xA9t\xC3\xA9", "c++", "a-b"}, false));
+    std::vector<std::string> queries = {"&", "c++", "++", "-", "\xC3\xA9", "caf\xC3\xA9", "CR\xC3\xA8ME", "r\xC3\xA9s",
+                                        "a-b", "ab", "wi-fi", "WI FI", "1.1.1.1", "tpm 2.0", "'", "e", "x", "zz"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::size_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(seed >> 8) % bound;
+    };
+    for (const SettingEntry& e : entries) {
+        queries.push_back(e.title);
+        for (const std::string& k : e.keywords) queries.push_back(k);
+        // A random slice of the title or the description, then a few of its letters in order.
+        const std::string& text = next(2) ? e.title : e.description;
+        const std::size_t from = next(text.size());
+        const std::string slice = text.substr(from, 1 + next(8));
+        queries.push_back(slice);
+        std::string letters;
+        for (char c : slice) {
+            if (next(2) && c != ' ') letters += c;
+        }
+        if (letters.empty()) continue;
+        queries.push_back(letters);
+        const std::size_t at = next(e.description.size());
+        queries.push_back(letters + " " + e.description.substr(at, 2 + next(3)));
+    }
+    for (const std::string& q : queries) {
+        std::vector<std::pair<std::string, int>> got;
+        for (const SearchHit& hit : search_settings(entries, q)) got.emplace_back(hit.entry.id, hit.score);
+        EXPECT_EQ(got, plain_ranking(entries, q)) << "query: " << q;
+    }
+}
