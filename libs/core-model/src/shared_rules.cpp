@@ -96,15 +96,6 @@ bool is_msiexec(std::string_view program) {
     return ends_with_ignore_ascii_case(program, "msiexec.exe") || eq_ignore_ascii_case(program, "msiexec");
 }
 
-#ifndef _WIN32
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) append_utf8(out, decode_utf8_at(bytes, pos));
-    return out;
-}
-#endif
 
 }  // namespace
 
@@ -192,15 +183,20 @@ std::string format_bytes(std::uint64_t bytes) {
     return text;
 }
 
-std::string display_path(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::string text = utf16_to_utf8_lossy(to_u16(path.native()));
-#else
-    std::string text = lossy_utf8(path.native());
-#endif
+std::string display_path(std::string_view path) {
+    // Through UTF-16 so that an unpaired surrogate becomes one U+FFFD, as Windows shows it.
+    std::string text = utf16_to_utf8_lossy(wtf8_to_utf16(path));
     constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
     if (std::string_view(text).starts_with(kVerbatimPrefix)) text.erase(0, kVerbatimPrefix.size());
     return text;
+}
+
+std::string display_native_path(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return display_path(utf16_to_wtf8(to_u16(path.native())));
+#else
+    return display_path(std::string_view(path.native()));
+#endif
 }
 
 }  // namespace core_model

@@ -171,15 +171,26 @@ TEST(SharedRules, FormatBytes) {
 }
 
 TEST(SharedRules, DisplayPath) {
+    struct Case {
+        std::string_view path;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"\\\\?\\C:\\Temp", "C:\\Temp"},
+        {"C:\\Temp", "C:\\Temp"},
+        {"\\\\?\\UNC\\server\\share", "UNC\\server\\share"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"\\\\?\\", ""},
+        {"C:\\Caf\xC3\xA9", "C:\\Caf\xC3\xA9"},
+        {"a\xED\xA0\x80" "b", "a\xEF\xBF\xBD" "b"},  // WTF-8 unpaired surrogate: one replacement
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(display_path(c.path), c.shown) << c.path;
+        EXPECT_EQ(display_path(std::string(c.path)), c.shown) << c.path;
+    }
     EXPECT_EQ(display_path(std::filesystem::path("\\\\?\\C:\\Temp")), "C:\\Temp");
-    EXPECT_EQ(display_path(std::filesystem::path("C:\\Temp")), "C:\\Temp");
-    EXPECT_EQ(display_path(std::filesystem::path("\\\\?\\UNC\\server\\share")), "UNC\\server\\share");
-    EXPECT_EQ(display_path(std::filesystem::path("\\\\server\\share")), "\\\\server\\share");
 #ifdef _WIN32
-    // An unpaired surrogate in a Windows name is shown as U+FFFD.
     EXPECT_EQ(display_path(std::filesystem::path(std::wstring{L'a', wchar_t(0xD800), L'b'})), "a\xEF\xBF\xBD" "b");
-#else
-    EXPECT_EQ(display_path(std::filesystem::path("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
 #endif
-    EXPECT_EQ(display_path(std::filesystem::path("C:\\Caf\xC3\xA9")), "C:\\Caf\xC3\xA9");
 }

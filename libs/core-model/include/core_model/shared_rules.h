@@ -1,6 +1,7 @@
 #pragma once
 // Small rules several programs must agree on: built-in power plans, Windows' own packages, splitting
 // command lines, controller deadzones, and writing sizes and paths for people.
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,15 @@ float apply_axis_deadzone(float value, float deadzone);
 // "512 B", "1.5 KiB", "3.2 GiB": one decimal, rounded half to even, binary units up to TiB.
 std::string format_bytes(std::uint64_t bytes);
 
-// The path as UTF-8 text (invalid parts become U+FFFD) without a leading "\\?\".
-std::string display_path(const std::filesystem::path& path);
+// A path for people: UTF-8 text without a leading "\\?\". Paths held as WTF-8 text (how Windows
+// names travel through the programs) show each unpaired surrogate or invalid byte as U+FFFD.
+std::string display_path(std::string_view path);
+// The same for a file-system path object (its native UTF-16 on Windows, its bytes elsewhere).
+std::string display_native_path(const std::filesystem::path& path);
+template <class Path>
+    requires std::same_as<Path, std::filesystem::path>
+std::string display_path(const Path& path) {
+    return display_native_path(path);
+}
 
 }  // namespace core_model
