@@ -100,6 +100,8 @@ bool norm_starts_with(std::string_view text, std::string_view norm) {
 }
 
 bool norm_contains(std::string_view text, std::string_view norm) {
+    // Normalising only drops bytes, so a shorter text can never hold `norm`.
+    if (text.size() < norm.size()) return false;
     for (std::size_t pos = find_folded(text, norm[0], 0); pos != std::string_view::npos;
          pos = find_folded(text, norm[0], pos + 1)) {
         if (match_normalized(text, pos, norm) != NormMatch::Mismatch) return true;
@@ -171,26 +173,33 @@ int whole_query_bonus(const SettingEntry& entry, std::string_view nq) {
     return 0;
 }
 
+// The text tiers with one way of comparing (normalised or raw); 0 when none applies.
+template <class Equals, class StartsWith, class Contains>
+int text_tier(const SettingEntry& entry, Equals equals, StartsWith starts_with, Contains contains) {
+    if (equals(entry.title)) return 110;
+    if (any_keyword(entry, equals)) return 95;
+    if (starts_with(entry.title)) return 80;
+    if (contains(entry.title)) return 55;
+    // The joined keywords can hold a word (which has no white space) only inside one keyword.
+    if (any_keyword(entry, contains)) return 40;
+    if (contains(entry.description)) return 20;
+    return 0;
+}
+
 // The score of the first tier the word meets, or 0 when it meets none.
 int word_score(const SettingEntry& entry, const Word& word) {
     const std::string_view w = word.raw;
     const std::string_view nw = word.normalized;
-    if (!nw.empty()) {
-        if (norm_equals(entry.title, nw)) return 110;
-        if (any_keyword(entry, [&](const std::string& k) { return norm_equals(k, nw); })) return 95;
-        if (norm_starts_with(entry.title, nw)) return 80;
-        if (norm_contains(entry.title, nw)) return 55;
-        if (any_keyword(entry, [&](const std::string& k) { return norm_contains(k, nw); })) return 40;
-        if (norm_contains(entry.description, nw)) return 20;
-    } else {
-        if (raw_equals(entry.title, w)) return 110;
-        if (any_keyword(entry, [&](const std::string& k) { return raw_equals(k, w); })) return 95;
-        if (raw_starts_with(entry.title, w)) return 80;
-        if (raw_contains(entry.title, w)) return 55;
-        // The joined keywords hold a word without white space only inside one keyword.
-        if (any_keyword(entry, [&](const std::string& k) { return raw_contains(k, w); })) return 40;
-        if (raw_contains(entry.description, w)) return 20;
-    }
+    const int score =
+        nw.empty() ? text_tier(
+                         entry, [w](std::string_view t) { return raw_equals(t, w); },
+                         [w](std::string_view t) { return raw_starts_with(t, w); },
+                         [w](std::string_view t) { return raw_contains(t, w); })
+                   : text_tier(
+                         entry, [nw](std::string_view t) { return norm_equals(t, nw); },
+                         [nw](std::string_view t) { return norm_starts_with(t, nw); },
+                         [nw](std::string_view t) { return norm_contains(t, nw); });
+    if (score != 0) return score;
     if (folded_subsequence(w, std::span<const std::string>(&entry.title, 1)) ||
         folded_subsequence(w, entry.keywords)) {
         return 10;
@@ -243,16 +252,21 @@ bool is_subsequence(std::string_view needle, std::string_view haystack) {
 }
 
 std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, std::string_view query) {
+    constexpr long long kMaxScore = std::numeric_limits<std::int32_t>::max();
     const std::string_view trimmed = trim(query);
     if (trimmed.empty()) return {};
     const std::string lowered = ascii_lower(trimmed);
-    const std::vector<Word> words = split_words(lowered);
+    std::vector<Word> words = split_words(lowered);
     const std::string nq = normalize_search_text(lowered);
+    // The score is a sum and one unmatched word rejects the entry, so the order of the words does
+    // not change the result; longer words reject an entry sooner.
+    std::stable_sort(words.begin(), words.end(),
+                     [](const Word& a, const Word& b) { return a.raw.size() > b.raw.size(); });
 
     std::vector<SearchHit> hits;
     for (const SettingEntry& entry : entries) {
         // Summed wide and capped: an absurdly long query must not overflow the 32-bit score.
-        long long score = whole_query_bonus(entry, nq);
+        long long score = 0;
         bool matched = true;
         for (const Word& word : words) {
             const int s = word_score(entry, word);
@@ -263,7 +277,8 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
             score += s;
         }
         if (!matched) continue;
-        hits.push_back({entry, static_cast<std::int32_t>(std::min<long long>(score, std::numeric_limits<std::int32_t>::max()))});
+        score += whole_query_bonus(entry, nq);
+        hits.push_back({entry, static_cast<std::int32_t>(std::min<long long>(score, kMaxScore))});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
         if (a.score != b.score) return a.score > b.score;
