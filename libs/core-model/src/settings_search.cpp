@@ -1,8 +1,8 @@
 #include "core_model/settings_search.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <limits>
 
 #if defined(__SSE2__)
