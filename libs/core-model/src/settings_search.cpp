@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -49,23 +51,70 @@ constexpr FoldTable kFold = make_fold_table();
 char fold(char c) { return static_cast<char>(kFold.lower[static_cast<unsigned char>(c)]); }
 bool alnum(char c) { return kFold.alnum[static_cast<unsigned char>(c)]; }
 
+#if defined(__SSE2__)
+// Bit i set when byte i of `bytes` folds to `want` (see find_folded).
+inline unsigned fold_hits(__m128i bytes, __m128i set, __m128i want) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, set), want)));
+}
+
+template <class T>
+__m128i load_small(const char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (sizeof(T) == 8) {
+        return _mm_cvtsi64_si128(static_cast<long long>(value));
+    } else {
+        return _mm_cvtsi32_si128(static_cast<int>(value));
+    }
+}
+#endif
+
 // First index at or after `from` whose byte folds to `c`, an ASCII character that is not an
 // upper-case letter; npos when there is none. For a letter c a byte b folds to it exactly when
 // (b | 0x20) == c; any other c matches only itself.
 std::size_t find_folded(std::string_view text, char c, std::size_t from) {
     const bool letter = c >= 'a' && c <= 'z';
     const char mask = letter ? 0x20 : 0;
+    const std::size_t size = text.size();
     std::size_t i = from;
 #if defined(__SSE2__)
+    // Whole 16-byte blocks, then the rest through loads that end exactly at the end of the text
+    // (overlapping bytes already looked at, which are masked off): nothing is read outside it.
     const __m128i want = _mm_set1_epi8(c);
     const __m128i set = _mm_set1_epi8(mask);
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, set), want));
-        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    const char* data = text.data();
+    for (; i + 16 <= size; i += 16) {
+        if (const unsigned hits = fold_hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), set, want)) {
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+        }
+    }
+    if (i >= size) return std::string_view::npos;
+    const std::size_t rest = size - i;
+    if (size >= 16) {
+        const std::size_t at = size - 16;
+        const unsigned hits = fold_hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), set, want) >>
+                              (i - at);
+        return hits ? i + static_cast<std::size_t>(std::countr_zero(hits)) : std::string_view::npos;
+    }
+    if (rest >= 8) {
+        // Bytes i..i+7 in the low half, the last eight in the high half.
+        const __m128i bytes = _mm_unpacklo_epi64(load_small<std::uint64_t>(data + i),
+                                                 load_small<std::uint64_t>(data + size - 8));
+        const unsigned hits = fold_hits(bytes, set, want);
+        if (hits & 0xFFu) return i + static_cast<std::size_t>(std::countr_zero(hits));
+        const unsigned tail = (hits >> 8) >> (i + 8 - (size - 8));
+        return tail ? i + 8 + static_cast<std::size_t>(std::countr_zero(tail)) : std::string_view::npos;
+    }
+    if (rest >= 4) {
+        const __m128i bytes = _mm_unpacklo_epi32(load_small<std::uint32_t>(data + i),
+                                                 load_small<std::uint32_t>(data + size - 4));
+        const unsigned hits = fold_hits(bytes, set, want);
+        if (hits & 0xFu) return i + static_cast<std::size_t>(std::countr_zero(hits));
+        const unsigned tail = ((hits >> 4) & 0xFu) >> (i + 4 - (size - 4));
+        return tail ? i + 4 + static_cast<std::size_t>(std::countr_zero(tail)) : std::string_view::npos;
     }
 #endif
-    for (; i < text.size(); ++i) {
+    for (; i < size; ++i) {
         if ((text[i] | mask) == c) return i;
     }
     return std::string_view::npos;

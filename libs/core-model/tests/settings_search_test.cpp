@@ -256,3 +256,24 @@ TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
         EXPECT_EQ(got, plain_ranking(entries, q)) << "query: " << q;
     }
 }
+
+TEST(SettingsSearch, FindsALetterAtEveryPositionOfTextsOfEveryLength) {
+    // A single "Y" (or "y") among "x"s, in the title, a keyword or the description, at each position
+    // of texts from 1 to 40 bytes: the matchers look at text in blocks and must see every byte.
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text(length, 'x');
+            text[at] = at % 2 ? 'Y' : 'y';
+            const std::vector<SettingEntry> entries = {
+                new_setting_entry("t", text, "", Section::Overview, std::nullopt, {}, false),
+                new_setting_entry("k", "title", "", Section::Overview, std::nullopt, {"a", text}, false),
+                new_setting_entry("d", "title", text, Section::Overview, std::nullopt, {}, false),
+            };
+            for (std::string query : {"y", "xy", "yx", "y-x"}) {
+                std::vector<std::pair<std::string, int>> got;
+                for (const SearchHit& hit : search_settings(entries, query)) got.emplace_back(hit.entry.id, hit.score);
+                EXPECT_EQ(got, plain_ranking(entries, query)) << text << " / " << query;
+            }
+        }
+    }
+}
