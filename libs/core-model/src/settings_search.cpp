@@ -69,10 +69,12 @@ __m128i load_small(const char* at) {
 }
 #endif
 
-// First index at or after `from` whose byte folds to `c`, an ASCII character that is not an
-// upper-case letter; npos when there is none. For a letter c a byte b folds to it exactly when
-// (b | 0x20) == c; any other c matches only itself.
-std::size_t find_folded(std::string_view text, char c, std::size_t from) {
+// Calls `visit` with each index at or after `from` whose byte folds to `c`, in order, until it
+// returns true; returns whether it did. `c` is an ASCII character that is not an upper-case
+// letter. For a letter c a byte b folds to it exactly when (b | 0x20) == c; any other c matches
+// only itself.
+template <class Visit>
+bool for_each_folded(std::string_view text, char c, std::size_t from, Visit visit) {
     const bool letter = c >= 'a' && c <= 'z';
     const char mask = letter ? 0x20 : 0;
     const std::size_t size = text.size();
@@ -80,44 +82,54 @@ std::size_t find_folded(std::string_view text, char c, std::size_t from) {
 #if defined(__SSE2__)
     // Whole 16-byte blocks, then the rest through loads that end exactly at the end of the text
     // (overlapping bytes already looked at, which are masked off): nothing is read outside it.
+    const auto visit_hits = [&visit](std::size_t base, unsigned hits) {
+        for (; hits != 0; hits &= hits - 1) {
+            if (visit(base + static_cast<std::size_t>(std::countr_zero(hits)))) return true;
+        }
+        return false;
+    };
     const __m128i want = _mm_set1_epi8(c);
     const __m128i set = _mm_set1_epi8(mask);
     const char* data = text.data();
     for (; i + 16 <= size; i += 16) {
-        if (const unsigned hits = fold_hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), set, want)) {
-            return i + static_cast<std::size_t>(std::countr_zero(hits));
-        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        if (visit_hits(i, fold_hits(bytes, set, want))) return true;
     }
-    if (i >= size) return std::string_view::npos;
+    if (i >= size) return false;
     const std::size_t rest = size - i;
     if (size >= 16) {
         const std::size_t at = size - 16;
-        const unsigned hits = fold_hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), set, want) >>
-                              (i - at);
-        return hits ? i + static_cast<std::size_t>(std::countr_zero(hits)) : std::string_view::npos;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return visit_hits(i, fold_hits(bytes, set, want) >> (i - at));
     }
     if (rest >= 8) {
         // Bytes i..i+7 in the low half, the last eight in the high half.
         const __m128i bytes = _mm_unpacklo_epi64(load_small<std::uint64_t>(data + i),
                                                  load_small<std::uint64_t>(data + size - 8));
         const unsigned hits = fold_hits(bytes, set, want);
-        if (hits & 0xFFu) return i + static_cast<std::size_t>(std::countr_zero(hits));
-        const unsigned tail = (hits >> 8) >> (i + 8 - (size - 8));
-        return tail ? i + 8 + static_cast<std::size_t>(std::countr_zero(tail)) : std::string_view::npos;
+        return visit_hits(i, hits & 0xFFu) || visit_hits(i + 8, (hits >> 8) >> (i + 8 - (size - 8)));
     }
     if (rest >= 4) {
         const __m128i bytes = _mm_unpacklo_epi32(load_small<std::uint32_t>(data + i),
                                                  load_small<std::uint32_t>(data + size - 4));
         const unsigned hits = fold_hits(bytes, set, want);
-        if (hits & 0xFu) return i + static_cast<std::size_t>(std::countr_zero(hits));
-        const unsigned tail = ((hits >> 4) & 0xFu) >> (i + 4 - (size - 4));
-        return tail ? i + 4 + static_cast<std::size_t>(std::countr_zero(tail)) : std::string_view::npos;
+        return visit_hits(i, hits & 0xFu) || visit_hits(i + 4, ((hits >> 4) & 0xFu) >> (i + 4 - (size - 4)));
     }
 #endif
     for (; i < size; ++i) {
-        if ((text[i] | mask) == c) return i;
+        if ((text[i] | mask) == c && visit(i)) return true;
     }
-    return std::string_view::npos;
+    return false;
+}
+
+// First index at or after `from` whose byte folds to `c` (as above), or npos.
+std::size_t find_folded(std::string_view text, char c, std::size_t from) {
+    std::size_t found = std::string_view::npos;
+    for_each_folded(text, c, from, [&found](std::size_t at) {
+        found = at;
+        return true;
+    });
+    return found;
 }
 
 // Next letter or digit at or after `pos`, or text.size().
@@ -141,6 +153,8 @@ NormMatch match_normalized(std::string_view text, std::size_t pos, std::string_v
 }
 
 bool norm_equals(std::string_view text, std::string_view norm) {
+    // Normalising only drops bytes, so a shorter text can never equal `norm`.
+    if (text.size() < norm.size()) return false;
     return match_normalized(text, 0, norm) == NormMatch::Whole;
 }
 
@@ -149,13 +163,10 @@ bool norm_starts_with(std::string_view text, std::string_view norm) {
 }
 
 bool norm_contains(std::string_view text, std::string_view norm) {
-    // Normalising only drops bytes, so a shorter text can never hold `norm`.
     if (text.size() < norm.size()) return false;
-    for (std::size_t pos = find_folded(text, norm[0], 0); pos != std::string_view::npos;
-         pos = find_folded(text, norm[0], pos + 1)) {
-        if (match_normalized(text, pos, norm) != NormMatch::Mismatch) return true;
-    }
-    return false;
+    return for_each_folded(text, norm[0], 0, [&](std::size_t at) {
+        return match_normalized(text, at, norm) != NormMatch::Mismatch;
+    });
 }
 
 // ---- raw tests: `word` is ASCII lower case (other bytes as typed) -----------------------------
@@ -173,9 +184,9 @@ bool raw_contains(std::string_view text, std::string_view word) {
 // Whether the characters of `needle` occur in order in the haystack pieces taken one after the
 // other, the haystack folded to ASCII lower case. `needle` holds no white space, so it can never
 // match the single spaces that would join the pieces.
-bool folded_subsequence(std::string_view needle, std::span<const std::string> pieces) {
+bool folded_subsequence(std::string_view needle, bool ascii_needle, std::span<const std::string> pieces) {
     if (needle.empty()) return true;
-    if (std::all_of(needle.begin(), needle.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (ascii_needle) {
         // An ASCII byte in UTF-8 is always a whole character, so bytes can be compared directly.
         std::size_t n = 0;
         for (const std::string& piece : pieces) {
@@ -207,6 +218,7 @@ bool folded_subsequence(std::string_view needle, std::span<const std::string> pi
 struct Word {
     std::string raw;         // W: ASCII lower case
     std::string normalized;  // NW; may be empty
+    bool ascii = true;       // W holds only ASCII characters
 };
 
 template <class Pred>
@@ -249,8 +261,8 @@ int word_score(const SettingEntry& entry, const Word& word) {
                          [nw](std::string_view t) { return norm_starts_with(t, nw); },
                          [nw](std::string_view t) { return norm_contains(t, nw); });
     if (score != 0) return score;
-    if (folded_subsequence(w, std::span<const std::string>(&entry.title, 1)) ||
-        folded_subsequence(w, entry.keywords)) {
+    if (folded_subsequence(w, word.ascii, std::span<const std::string>(&entry.title, 1)) ||
+        folded_subsequence(w, word.ascii, entry.keywords)) {
         return 10;
     }
     return 0;
@@ -265,15 +277,19 @@ std::vector<Word> split_words(std::string_view lowered) {
         const char32_t c = decode_utf8_at(lowered, pos);
         if (is_white_space(c)) {
             if (start != std::string_view::npos) {
-                words.push_back({std::string(lowered.substr(start, at - start)), {}});
+                words.push_back({std::string(lowered.substr(start, at - start)), {}, true});
                 start = std::string_view::npos;
             }
         } else if (start == std::string_view::npos) {
             start = at;
         }
     }
-    if (start != std::string_view::npos) words.push_back({std::string(lowered.substr(start)), {}});
-    for (Word& word : words) word.normalized = normalize_search_text(word.raw);
+    if (start != std::string_view::npos) words.push_back({std::string(lowered.substr(start)), {}, true});
+    for (Word& word : words) {
+        word.normalized = normalize_search_text(word.raw);
+        word.ascii = std::all_of(word.raw.begin(), word.raw.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
     return words;
 }
 
