@@ -17,8 +17,8 @@ namespace core_model {
 
 // The ranking compares ASCII-lower-cased and normalised (letters and digits only) forms of each
 // entry's texts. Those forms are never built here: the matchers below read the entry's own texts
-// and fold or skip bytes as they go, which keeps a search over the whole catalogue well inside a
-// keystroke's budget. Because a match of a word implies a match of its normalised form (the
+// (the keywords of all entries copied once, joined, per call) and fold or skip bytes as they go,
+// which keeps a search over the whole catalogue well inside a keystroke's budget. Because a match of a word implies a match of its normalised form (the
 // normalised form of a substring, prefix or equal text is itself a substring, prefix or equal
 // text of the normalised whole), each tier only needs its normalised test when the word has a
 // normalised form, and its raw test when it has none.
@@ -138,34 +138,37 @@ std::size_t next_alnum(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-// How the normalised text compares with `norm` from text position `pos` on.
-enum class NormMatch { Mismatch, Prefix, Whole };
-
-// Matches `norm` against the normalised form of text[pos..]: Mismatch when it differs, Prefix when
-// `norm` is a prefix, Whole when the rest of the text normalises to exactly `norm`.
-NormMatch match_normalized(std::string_view text, std::size_t pos, std::string_view norm) {
+// Matches `norm` against the normalised form of text[pos..]: the position just past the byte that
+// matched its last character, or npos when it does not match there.
+std::size_t match_normalized(std::string_view text, std::size_t pos, std::string_view norm) {
     for (char want : norm) {
         pos = next_alnum(text, pos);
-        if (pos == text.size() || fold(text[pos]) != want) return NormMatch::Mismatch;
+        if (pos == text.size() || fold(text[pos]) != want) return std::string_view::npos;
         ++pos;
     }
-    return next_alnum(text, pos) == text.size() ? NormMatch::Whole : NormMatch::Prefix;
+    return pos;
+}
+
+// Whether the normalised form of text[pos..] is exactly `norm`.
+bool normalized_rest_equals(std::string_view text, std::size_t pos, std::string_view norm) {
+    const std::size_t end = match_normalized(text, pos, norm);
+    return end != std::string_view::npos && next_alnum(text, end) == text.size();
 }
 
 bool norm_equals(std::string_view text, std::string_view norm) {
     // Normalising only drops bytes, so a shorter text can never equal `norm`.
     if (text.size() < norm.size()) return false;
-    return match_normalized(text, 0, norm) == NormMatch::Whole;
+    return normalized_rest_equals(text, 0, norm);
 }
 
 bool norm_starts_with(std::string_view text, std::string_view norm) {
-    return match_normalized(text, 0, norm) != NormMatch::Mismatch;
+    return match_normalized(text, 0, norm) != std::string_view::npos;
 }
 
 bool norm_contains(std::string_view text, std::string_view norm) {
     if (text.size() < norm.size()) return false;
     return for_each_folded(text, norm[0], 0, [&](std::size_t at) {
-        return match_normalized(text, at, norm) != NormMatch::Mismatch;
+        return match_normalized(text, at, norm) != std::string_view::npos;
     });
 }
 
@@ -181,34 +184,28 @@ bool raw_contains(std::string_view text, std::string_view word) {
     return find_ignore_ascii_case(text, word) != std::string_view::npos;
 }
 
-// Whether the characters of `needle` occur in order in the haystack pieces taken one after the
-// other, the haystack folded to ASCII lower case. `needle` holds no white space, so it can never
-// match the single spaces that would join the pieces.
-bool folded_subsequence(std::string_view needle, bool ascii_needle, std::span<const std::string> pieces) {
+// Whether the characters of `needle` occur in order in `haystack` folded to ASCII lower case.
+bool folded_subsequence(std::string_view needle, bool ascii_needle, std::string_view haystack) {
     if (needle.empty()) return true;
     if (ascii_needle) {
         // An ASCII byte in UTF-8 is always a whole character, so bytes can be compared directly.
-        std::size_t n = 0;
-        for (const std::string& piece : pieces) {
-            std::size_t pos = 0;
-            while ((pos = find_folded(piece, needle[n], pos)) != std::string_view::npos) {
-                if (++n == needle.size()) return true;
-                ++pos;
-            }
+        std::size_t pos = 0;
+        for (char c : needle) {
+            pos = find_folded(haystack, c, pos);
+            if (pos == std::string_view::npos) return false;
+            ++pos;
         }
-        return false;
+        return true;
     }
     std::size_t next = 0;
     char32_t want = decode_utf8_at(needle, next);
-    for (const std::string& piece : pieces) {
-        std::size_t pos = 0;
-        while (pos < piece.size()) {
-            char32_t c = decode_utf8_at(piece, pos);
-            if (c < 0x80) c = static_cast<unsigned char>(fold(static_cast<char>(c)));
-            if (c != want) continue;
-            if (next == needle.size()) return true;
-            want = decode_utf8_at(needle, next);
-        }
+    std::size_t pos = 0;
+    while (pos < haystack.size()) {
+        char32_t c = decode_utf8_at(haystack, pos);
+        if (c < 0x80) c = static_cast<unsigned char>(fold(static_cast<char>(c)));
+        if (c != want) continue;
+        if (next == needle.size()) return true;
+        want = decode_utf8_at(needle, next);
     }
     return false;
 }
@@ -221,48 +218,125 @@ struct Word {
     bool ascii = true;       // W holds only ASCII characters
 };
 
-template <class Pred>
-bool any_keyword(const SettingEntry& entry, Pred pred) {
-    return std::any_of(entry.keywords.begin(), entry.keywords.end(), pred);
+// An entry's keywords joined with single spaces (J of the ranking), with the offset in it where
+// each keyword ends. Built once per call for all entries, so the keyword tiers scan one text per
+// entry instead of one per keyword.
+struct JoinedKeywords {
+    std::string_view text;
+    std::span<const std::size_t> ends;  // ascending; the last is text.size()
+};
+
+class KeywordTexts {
+public:
+    explicit KeywordTexts(std::span<const SettingEntry> entries) {
+        std::size_t bytes = 0;
+        std::size_t count = 0;
+        for (const SettingEntry& entry : entries) {
+            for (const std::string& k : entry.keywords) bytes += k.size() + 1;
+            count += entry.keywords.size();
+        }
+        text_.resize(bytes);
+        ends_.resize(count);
+        bounds_.resize(entries.size());
+        char* out = text_.data();
+        std::size_t* end = ends_.data();
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const char* begin = out;
+            bounds_[e] = {static_cast<std::size_t>(out - text_.data()), static_cast<std::size_t>(end - ends_.data()),
+                          entries[e].keywords.size()};
+            for (const std::string& k : entries[e].keywords) {
+                if (end != ends_.data() + bounds_[e].first_end) *out++ = ' ';
+                std::memcpy(out, k.data(), k.size());
+                out += k.size();
+                *end++ = static_cast<std::size_t>(out - begin);
+            }
+        }
+    }
+
+    JoinedKeywords of(std::size_t entry_index) const {
+        const Bounds& b = bounds_[entry_index];
+        const std::size_t size = b.count == 0 ? 0 : ends_[b.first_end + b.count - 1];
+        return {std::string_view(text_).substr(b.begin, size), std::span(ends_).subspan(b.first_end, b.count)};
+    }
+
+private:
+    struct Bounds {
+        std::size_t begin, first_end, count;
+    };
+    std::string text_;
+    std::vector<std::size_t> ends_;  // relative to the entry's joined text
+    std::vector<Bounds> bounds_;
+};
+
+enum class KeywordMatch { None, Contains, Equals };
+
+// How the best keyword compares with `norm` after normalising: one normalises to exactly `norm`,
+// one's normalised form contains it, or none.
+KeywordMatch match_keywords(JoinedKeywords keywords, std::string_view norm) {
+    if (keywords.ends.empty()) return KeywordMatch::None;
+    std::size_t k = 0;                 // the keyword holding the position looked at
+    std::string_view keyword_and_before = keywords.text.substr(0, keywords.ends[0]);
+    std::size_t first = next_alnum(keyword_and_before, 0);  // its first letter or digit
+    bool contains = false;
+    // A letter or digit never folds to the joining space, so every position found lies inside a
+    // keyword. Only a match from a keyword's first letter or digit can make the keyword equal.
+    const bool equals = for_each_folded(keywords.text, norm[0], 0, [&](std::size_t pos) {
+        if (keywords.ends[k] <= pos) {
+            std::size_t start = 0;
+            while (keywords.ends[k] <= pos) start = keywords.ends[k++] + 1;
+            keyword_and_before = keywords.text.substr(0, keywords.ends[k]);
+            first = next_alnum(keyword_and_before, start);
+        }
+        if (pos == first && normalized_rest_equals(keyword_and_before, pos, norm)) return true;
+        if (!contains) contains = match_normalized(keyword_and_before, pos, norm) != std::string_view::npos;
+        return false;
+    });
+    return equals ? KeywordMatch::Equals : contains ? KeywordMatch::Contains : KeywordMatch::None;
 }
 
-int whole_query_bonus(const SettingEntry& entry, std::string_view nq) {
+int whole_query_bonus(const SettingEntry& entry, JoinedKeywords keywords, std::string_view nq) {
     if (nq.empty()) return 0;
     if (norm_equals(entry.title, nq)) return 180;
-    if (any_keyword(entry, [&](const std::string& k) { return norm_equals(k, nq); })) return 150;
+    if (match_keywords(keywords, nq) == KeywordMatch::Equals) return 150;
     if (norm_starts_with(entry.title, nq)) return 120;
     return 0;
 }
 
-// The text tiers with one way of comparing (normalised or raw); 0 when none applies.
-template <class Equals, class StartsWith, class Contains>
-int text_tier(const SettingEntry& entry, Equals equals, StartsWith starts_with, Contains contains) {
-    if (equals(entry.title)) return 110;
-    if (any_keyword(entry, equals)) return 95;
-    if (starts_with(entry.title)) return 80;
-    if (contains(entry.title)) return 55;
+// The text tiers for a word with a normalised form; 0 when none applies.
+int normalized_tier(const SettingEntry& entry, JoinedKeywords keywords, std::string_view nw) {
+    if (norm_equals(entry.title, nw)) return 110;
+    const KeywordMatch keyword = match_keywords(keywords, nw);
+    if (keyword == KeywordMatch::Equals) return 95;
+    if (norm_starts_with(entry.title, nw)) return 80;
+    if (norm_contains(entry.title, nw)) return 55;
+    if (keyword == KeywordMatch::Contains) return 40;
+    if (norm_contains(entry.description, nw)) return 20;
+    return 0;
+}
+
+// The text tiers for a word of punctuation or non-ASCII letters only; 0 when none applies.
+int raw_tier(const SettingEntry& entry, std::string_view w) {
+    const auto any_keyword = [&entry](auto pred) {
+        return std::any_of(entry.keywords.begin(), entry.keywords.end(), pred);
+    };
+    if (raw_equals(entry.title, w)) return 110;
+    if (any_keyword([w](std::string_view k) { return raw_equals(k, w); })) return 95;
+    if (raw_starts_with(entry.title, w)) return 80;
+    if (raw_contains(entry.title, w)) return 55;
     // The joined keywords can hold a word (which has no white space) only inside one keyword.
-    if (any_keyword(entry, contains)) return 40;
-    if (contains(entry.description)) return 20;
+    if (any_keyword([w](std::string_view k) { return raw_contains(k, w); })) return 40;
+    if (raw_contains(entry.description, w)) return 20;
     return 0;
 }
 
 // The score of the first tier the word meets, or 0 when it meets none.
-int word_score(const SettingEntry& entry, const Word& word) {
-    const std::string_view w = word.raw;
-    const std::string_view nw = word.normalized;
+int word_score(const SettingEntry& entry, JoinedKeywords keywords, const Word& word) {
     const int score =
-        nw.empty() ? text_tier(
-                         entry, [w](std::string_view t) { return raw_equals(t, w); },
-                         [w](std::string_view t) { return raw_starts_with(t, w); },
-                         [w](std::string_view t) { return raw_contains(t, w); })
-                   : text_tier(
-                         entry, [nw](std::string_view t) { return norm_equals(t, nw); },
-                         [nw](std::string_view t) { return norm_starts_with(t, nw); },
-                         [nw](std::string_view t) { return norm_contains(t, nw); });
+        word.normalized.empty() ? raw_tier(entry, word.raw) : normalized_tier(entry, keywords, word.normalized);
     if (score != 0) return score;
-    if (folded_subsequence(w, word.ascii, std::span<const std::string>(&entry.title, 1)) ||
-        folded_subsequence(w, word.ascii, entry.keywords)) {
+    // The word has no white space, so it never matches the spaces that join the keywords.
+    if (folded_subsequence(word.raw, word.ascii, entry.title) ||
+        folded_subsequence(word.raw, word.ascii, keywords.text)) {
         return 10;
     }
     return 0;
@@ -328,13 +402,20 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
     std::stable_sort(words.begin(), words.end(),
                      [](const Word& a, const Word& b) { return a.raw.size() > b.raw.size(); });
 
-    std::vector<SearchHit> hits;
-    for (const SettingEntry& entry : entries) {
+    const KeywordTexts keyword_texts(entries);
+    struct Ranked {
+        std::int32_t score;
+        std::size_t index;
+    };
+    std::vector<Ranked> ranked;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const SettingEntry& entry = entries[index];
+        const JoinedKeywords keywords = keyword_texts.of(index);
         // Summed wide and capped: an absurdly long query must not overflow the 32-bit score.
         long long score = 0;
         bool matched = true;
         for (const Word& word : words) {
-            const int s = word_score(entry, word);
+            const int s = word_score(entry, keywords, word);
             if (s == 0) {
                 matched = false;
                 break;
@@ -342,13 +423,17 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
             score += s;
         }
         if (!matched) continue;
-        score += whole_query_bonus(entry, nq);
-        hits.push_back({entry, static_cast<std::int32_t>(std::min<long long>(score, kMaxScore))});
+        score += whole_query_bonus(entry, keywords, nq);
+        ranked.push_back({static_cast<std::int32_t>(std::min<long long>(score, kMaxScore)), index});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
+    // Sorted by position first so each matched entry is copied once, straight into its place.
+    std::stable_sort(ranked.begin(), ranked.end(), [&entries](const Ranked& a, const Ranked& b) {
         if (a.score != b.score) return a.score > b.score;
-        return a.entry.title < b.entry.title;
+        return entries[a.index].title < entries[b.index].title;
     });
+    std::vector<SearchHit> hits;
+    hits.reserve(ranked.size());
+    for (const Ranked& r : ranked) hits.push_back({entries[r.index], r.score});
     return hits;
 }
 

@@ -226,12 +226,15 @@ TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
     // Texts with non-ASCII letters and punctuation the catalogue lacks.
     entries.push_back(new_setting_entry("x.1", "Caf\xC3\xA9 & Cr\xC3\xA8me", "Na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 (C++)",
                                         Section::Overview, std::nullopt, {"\xC3\xA9t\xC3\xA9", "c++", "a-b"}, false));
+    // Empty and punctuation-only keywords between real ones.
+    entries.push_back(new_setting_entry("x.2", "Empty keywords", "", Section::Overview, std::nullopt,
+                                        {"", "ab", "", "--", "b.c", ""}, false));
     std::vector<std::string> queries = {"&", "c++", "++", "-", "\xC3\xA9", "caf\xC3\xA9", "CR\xC3\xA8ME", "r\xC3\xA9s",
                                         "a-b", "ab", "wi-fi", "WI FI", "1.1.1.1", "tpm 2.0", "'", "e", "x", "zz"};
     std::uint32_t seed = 12345;
     const auto next = [&seed](std::size_t bound) {
         seed = seed * 1664525u + 1013904223u;
-        return static_cast<std::size_t>(seed >> 8) % bound;
+        return bound == 0 ? 0 : static_cast<std::size_t>(seed >> 8) % bound;
     };
     for (const SettingEntry& e : entries) {
         queries.push_back(e.title);
