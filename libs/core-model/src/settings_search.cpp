@@ -122,6 +122,43 @@ bool for_each_folded(std::string_view text, char c, std::size_t from, Visit visi
     return false;
 }
 
+// Calls `visit` with each index where a match of `norm` (non-empty, letters and digits only) can
+// begin in the normalised text, in order, until it returns true; returns whether it did. Where
+// the text is long enough, a position is only offered when its byte folds to norm[0] and the next
+// byte is norm[1] or no letter or digit (which the normalised form would skip).
+template <class Visit>
+bool for_each_candidate(std::string_view text, std::string_view norm, Visit visit) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (norm.size() >= 2) {
+        const auto letter_mask = [](char c) { return _mm_set1_epi8(c >= 'a' && c <= 'z' ? 0x20 : 0); };
+        const __m128i want0 = _mm_set1_epi8(norm[0]);
+        const __m128i want1 = _mm_set1_epi8(norm[1]);
+        const __m128i set0 = letter_mask(norm[0]);
+        const __m128i set1 = letter_mask(norm[1]);
+        const __m128i case_bit = _mm_set1_epi8(0x20);
+        const char* data = text.data();
+        // Two loads per block, the second one byte further on: it must end inside the text.
+        for (; i + 17 <= text.size(); i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            const __m128i folded = _mm_or_si128(next, case_bit);
+            const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                                 _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+            const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(next, _mm_set1_epi8('0' - 1)),
+                                                _mm_cmplt_epi8(next, _mm_set1_epi8('9' + 1)));
+            const __m128i next_ok = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(next, set1), want1),
+                                                 _mm_andnot_si128(_mm_or_si128(letter, digit), _mm_set1_epi8(-1)));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, set0), want0), next_ok);
+            for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(hit)); hits != 0; hits &= hits - 1) {
+                if (visit(i + static_cast<std::size_t>(std::countr_zero(hits)))) return true;
+            }
+        }
+    }
+#endif
+    return for_each_folded(text, norm[0], i, visit);
+}
+
 // First index at or after `from` whose byte folds to `c` (as above), or npos.
 std::size_t find_folded(std::string_view text, char c, std::size_t from) {
     std::size_t found = std::string_view::npos;
@@ -167,7 +204,7 @@ bool norm_starts_with(std::string_view text, std::string_view norm) {
 
 bool norm_contains(std::string_view text, std::string_view norm) {
     if (text.size() < norm.size()) return false;
-    return for_each_folded(text, norm[0], 0, [&](std::size_t at) {
+    return for_each_candidate(text, norm, [&](std::size_t at) {
         return match_normalized(text, at, norm) != std::string_view::npos;
     });
 }
@@ -280,7 +317,7 @@ KeywordMatch match_keywords(JoinedKeywords keywords, std::string_view norm) {
     bool contains = false;
     // A letter or digit never folds to the joining space, so every position found lies inside a
     // keyword. Only a match from a keyword's first letter or digit can make the keyword equal.
-    const bool equals = for_each_folded(keywords.text, norm[0], 0, [&](std::size_t pos) {
+    const bool equals = for_each_candidate(keywords.text, norm, [&](std::size_t pos) {
         if (keywords.ends[k] <= pos) {
             std::size_t start = 0;
             while (keywords.ends[k] <= pos) start = keywords.ends[k++] + 1;
