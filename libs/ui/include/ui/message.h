@@ -1,0 +1,62 @@
+#pragma once
+// A type-erased message: widgets, tasks and subscriptions carry the application's own message
+// values without being templates themselves. `Application<State, Message>` unwraps them again.
+#include <concepts>
+#include <memory>
+#include <typeinfo>
+#include <utility>
+
+namespace ui {
+
+class AnyMessage {
+ public:
+  AnyMessage() = default;
+
+  template <class T>
+    requires(!std::same_as<std::decay_t<T>, AnyMessage>)
+  AnyMessage(T&& value)  // NOLINT: implicit on purpose, messages are written as plain values
+      : box_(std::make_shared<Box<std::decay_t<T>>>(std::forward<T>(value))) {}
+
+  bool has_value() const { return box_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+
+  // The value when it holds a T, else null.
+  template <class T>
+  const T* get() const {
+    if (!box_ || box_->type() != typeid(T)) return nullptr;
+    return &static_cast<const Box<T>*>(box_.get())->value;
+  }
+
+  // Equal when both hold the same type and the values compare equal; a type without == compares
+  // equal only to the same stored object.
+  friend bool operator==(const AnyMessage& a, const AnyMessage& b) {
+    if (a.box_ == b.box_) return true;
+    if (!a.box_ || !b.box_ || a.box_->type() != b.box_->type()) return false;
+    return a.box_->equals(*b.box_);
+  }
+
+ private:
+  struct BoxBase {
+    virtual ~BoxBase() = default;
+    virtual const std::type_info& type() const = 0;
+    virtual bool equals(const BoxBase& other) const = 0;
+  };
+  template <class T>
+  struct Box final : BoxBase {
+    template <class U>
+    explicit Box(U&& v) : value(std::forward<U>(v)) {}
+    const std::type_info& type() const override { return typeid(T); }
+    bool equals(const BoxBase& other) const override {
+      if constexpr (std::equality_comparable<T>) {
+        return value == static_cast<const Box<T>&>(other).value;
+      } else {
+        return this == &other;
+      }
+    }
+    T value;
+  };
+  // Shared and immutable: the same button message is copied into the tree on every rebuild.
+  std::shared_ptr<const BoxBase> box_;
+};
+
+}  // namespace ui
