@@ -134,8 +134,9 @@ class Subscription {
   static Subscription batch(std::vector<Subscription> subs);
 
   template <class M>
+    requires std::equality_comparable<M>
   static Subscription every(std::chrono::milliseconds period, M message) {
-    return Subscription(sub::Timer{period, AnyMessage(std::move(message))});
+    return Subscription(sub::Timer{period, AnyMessage::comparable(std::move(message))});
   }
   // `f(const Event&, EventStatus) -> std::optional<M>` for every event.
   template <class F>
