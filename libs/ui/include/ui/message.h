@@ -4,9 +4,38 @@
 #include <concepts>
 #include <memory>
 #include <typeinfo>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace ui {
+
+namespace detail {
+template <class T>
+struct is_variant : std::false_type {};
+template <class... Ts>
+struct is_variant<std::variant<Ts...>> : std::true_type {};
+
+// Value equality as timers need it: a variant compares its active alternatives, a type with ==
+// uses it, an empty struct (a tick without data) equals itself. Anything else never compares
+// equal, so a timer with such a message restarts on every evaluation.
+template <class T>
+bool message_equal(const T& a, const T& b) {
+  if constexpr (is_variant<T>::value) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&](const auto& x) {
+          using X = std::decay_t<decltype(x)>;
+          return message_equal<X>(x, std::get<X>(b));
+        },
+        a);
+  } else if constexpr (std::equality_comparable<T>) {
+    return a == b;
+  } else {
+    return std::is_empty_v<T>;
+  }
+}
+}  // namespace detail
 
 class AnyMessage {
  public:
@@ -31,11 +60,11 @@ class AnyMessage {
   // the plain way compare equal only to copies of themselves, so an application's message type
   // needs no == of its own.
   template <class T>
-    requires std::equality_comparable<T>
   static AnyMessage comparable(T value) {
     AnyMessage m(std::move(value));
     m.compare_ = [](const BoxBase& x, const BoxBase& y) {
-      return static_cast<const Box<T>&>(x).value == static_cast<const Box<T>&>(y).value;
+      return detail::message_equal<T>(static_cast<const Box<T>&>(x).value,
+                                      static_cast<const Box<T>&>(y).value);
     };
     return m;
   }

@@ -133,8 +133,9 @@ class Subscription {
   static Subscription none() { return {}; }
   static Subscription batch(std::vector<Subscription> subs);
 
+  // The message should compare by value (==, an empty struct, or a variant of such) so that
+  // re-adding the same timer keeps it running.
   template <class M>
-    requires std::equality_comparable<M>
   static Subscription every(std::chrono::milliseconds period, M message) {
     return Subscription(sub::Timer{period, AnyMessage::comparable(std::move(message))});
   }
