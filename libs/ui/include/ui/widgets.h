@@ -196,6 +196,11 @@ class Flex : public Widget {
   Self&& push(Element e)&& {                      \
     add(std::move(e));                            \
     return std::move(*this);                      \
+  }                                               \
+  /* For children added in a loop. */            \
+  Self& push(Element e)& {                        \
+    add(std::move(e));                            \
+    return *this;                                 \
   }
 
 class Row : public Flex {
