@@ -25,7 +25,8 @@ TEST(LineBreaking, FollowsTheWrappingRule) {
     V lines;
   };
   const Case cases[] = {
-      {"alpha beta gamma", 50, Wrapping::Word, V{"alpha", "beta", "gamma"}},
+      {"alpha beta gamma", 45, Wrapping::Word, V{"alpha", "beta", "gamma"}},
+      {"alpha beta gamma", 50, Wrapping::Word, V{"alpha beta", "gamma"}},
       {"alpha beta gamma", 60, Wrapping::None, V{"alpha beta gamma"}},
       {"ab cd", kUnbounded, Wrapping::Word, V{"ab cd"}},
       {"one\ntwo\r\n\nthree", kUnbounded, Wrapping::Word, V{"one", "two", "", "three"}},
