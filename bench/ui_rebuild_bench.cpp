@@ -62,10 +62,11 @@ Element card(int i) {
   return container(std::move(body).spacing(10)).padding({16, 18}).width(Length::fill()).style(card_style);
 }
 
-Element page() {
+Element page(bool scrolled) {
   Column grid = column().spacing(14);
   for (int i = 0; i < 60; i += 2)
     grid.push(row(card(i), card(i + 1)).spacing(14));
+  if (!scrolled) return container(std::move(grid)).padding(24);
   return scrollable(container(std::move(grid)).padding(24)).id("domain-content").embedded(4);
 }
 
@@ -75,19 +76,22 @@ std::size_t count(const Widget* w) {
   return n;
 }
 
+// Argument 1: the page scrolls in an 1160 x 820 window and only what shows is painted.
+// Argument 0: a window tall enough that every card is painted.
 void BM_PageRebuild(benchmark::State& state) {
+  const bool scrolled = state.range(0) == 1;
   FixedMeasurer measurer;
   UserInterface ui(measurer);
-  ui.resize({1160, 820});
+  ui.resize({1160, scrolled ? 820.f : 20000.f});
   Theme theme = Theme::dark();
   TimePoint now{};
-  ui.rebuild(page());
+  ui.rebuild(page(scrolled));
   ui.draw(theme, now);  // warms the measurement cache
   std::vector<AnyMessage> out;
   ui.handle_event(mouse::Moved{{400, 300}}, now, out);
   std::size_t commands = 0;
   for (auto _ : state) {
-    ui.rebuild(page());
+    ui.rebuild(page(scrolled));
     DisplayList list = ui.draw(theme, now);
     commands = list.commands.size();
     benchmark::DoNotOptimize(list);
@@ -95,7 +99,7 @@ void BM_PageRebuild(benchmark::State& state) {
   state.counters["elements"] = double(count(ui.root()));
   state.counters["commands"] = double(commands);
 }
-BENCHMARK(BM_PageRebuild)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PageRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
