@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kSettingPrefix = "GpuPreference=";
 
 template <class F>
-void for_each_piece(std::string_view text, F&& f) {
+void for_each_setting(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (true) {
         std::size_t semi = text.find(';', start);
@@ -35,9 +35,9 @@ std::optional<GpuPreference> gpu_preference_from_byte(std::uint8_t value) {
 
 std::optional<GpuPreference> parse_gpu_preference_text(std::string_view text) {
     std::optional<GpuPreference> found;
-    for_each_piece(text, [&](std::string_view piece) {
-        if (piece.size() == kSettingPrefix.size() + 1 && piece.starts_with(kSettingPrefix)) {
-            char digit = piece.back();
+    for_each_setting(text, [&](std::string_view setting) {
+        if (setting.size() == kSettingPrefix.size() + 1 && setting.starts_with(kSettingPrefix)) {
+            char digit = setting.back();
             if (digit >= '0' && digit <= '2') {
                 found = gpu_preference_from_byte(static_cast<std::uint8_t>(digit - '0'));
                 return false;
@@ -52,9 +52,9 @@ std::string compose_gpu_preference_text(std::string_view old_text, GpuPreference
     std::string out(kSettingPrefix);
     out += static_cast<char>('0' + static_cast<int>(preference));
     out += ';';
-    for_each_piece(old_text, [&](std::string_view piece) {
-        if (!piece.empty() && !piece.starts_with(kSettingPrefix)) {
-            out += piece;
+    for_each_setting(old_text, [&](std::string_view setting) {
+        if (!setting.empty() && !setting.starts_with(kSettingPrefix)) {
+            out += setting;
             out += ';';
         }
         return true;

@@ -1,6 +1,8 @@
 // Portable halves of the process runner: command-line quoting and the texts it reports.
 #include "win_api/process_runner.h"
 
+#include "core_model/winpath.h"
+
 namespace win_api {
 
 std::string quote_windows_argument(std::string_view argument) {
@@ -54,12 +56,8 @@ bool is_plain_tool_name(std::string_view name) {
 }
 
 bool is_absolute_program_path(std::string_view path) {
-    if (path.find('"') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
-    if (path.starts_with("\\\\")) return path.size() > 2;
-    if (path.size() < 4) return false;
-    char drive = path[0];
-    bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-    return letter && path[1] == ':' && path[2] == '\\';
+    if (path.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return false;
+    return core_model::win_path_is_absolute(path) && core_model::win_path_file_name(path).has_value();
 }
 
 std::string deadline_sentence(std::string_view tool, std::chrono::milliseconds deadline) {

@@ -6,7 +6,7 @@ namespace {
 
 using win_api::GpuPreference;
 
-TEST(ParseGpuPreferenceText, FirstRecognisedPieceWins) {
+TEST(ParseGpuPreferenceText, FirstRecognisedSettingWins) {
     struct Case {
         const char* text;
         std::optional<GpuPreference> want;

@@ -27,7 +27,7 @@ inline constexpr char kGpuPreferencesKey[] = "Software\\Microsoft\\DirectX\\User
 
 // Request byte: 0, 1, 2 are the preferences; anything else means "remove the entry".
 std::optional<GpuPreference> gpu_preference_from_byte(std::uint8_t value);
-// The first piece that is exactly "GpuPreference=0|1|2" (case-sensitive) decides.
+// The first setting that is exactly "GpuPreference=0|1|2" (case-sensitive) decides.
 std::optional<GpuPreference> parse_gpu_preference_text(std::string_view text);
 // The chosen setting first, then every other non-empty setting of the old text in its order.
 std::string compose_gpu_preference_text(std::string_view old_text, GpuPreference preference);

@@ -67,8 +67,6 @@ struct RegValueRead {
     bool ok() const { return status == ERROR_SUCCESS; }
 };
 
-inline constexpr REGSAM kKeyRead = KEY_READ;  // 0x20019
-
 // A missing key gives nullopt (not an error); other failures "{path}: {error}".
 Result<std::optional<RegKey>> reg_open_key(HKEY parent, std::string_view path, REGSAM access);
 // A missing key gives "{path} is missing".

@@ -54,7 +54,8 @@ Status delete_credential(std::string_view target) {
         return fail("Multiple credential types share this target");
     }
     std::wstring wtarget = to_wide(target);
-    for (DWORD type = CRED_TYPE_GENERIC; type <= 6; ++type) {
+    // Generic (1) through domain extended (6), in that order.
+    for (DWORD type = 1; type <= 6; ++type) {
         if (CredDeleteW(wtarget.c_str(), type, 0)) return Ok{};
         DWORD code = GetLastError();
         if (code != ERROR_NOT_FOUND) return fail(win32_error_text(code));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core_model/winpath.h"
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
 #include "win_api/reg.h"
@@ -84,17 +85,12 @@ bool make_pipe(ChildPipe& pipe) {
     return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
 }
 
-std::string file_name_of(std::string_view path) {
-    auto slash = path.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 }  // namespace
 
 Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds deadline) {
     if (!is_absolute_program_path(absolute_path)) return fail("Invalid program path");
-    const std::string tool = file_name_of(absolute_path);
+    const std::string tool(core_model::win_path_file_name(absolute_path).value_or(absolute_path));
     for (const auto& argument : arguments) {
         if (argument.find('\0') != std::string::npos) return fail(tool + ": an argument contains a null character");
     }

@@ -36,6 +36,13 @@ public:
         if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
     }
     bool started() const { return process_.valid(); }
+    // Whether the route window Windows returns first is the peer's (another program's tests may
+    // have one open in the same session).
+    bool owns_first_window() const {
+        HWND w = FindWindowExW(HWND_MESSAGE, nullptr, win_api::kRouteWindowClassW, nullptr);
+        DWORD pid = 0;
+        return w && GetWindowThreadProcessId(w, &pid) && pid == GetProcessId(process_.get());
+    }
     // Waits until the window can be found.
     bool wait_for_window() {
         for (int i = 0; i < 200; ++i) {
@@ -60,7 +67,9 @@ private:
 };
 
 TEST(SettingsRoute, NoRunningInstanceMeansFalse) {
-    ASSERT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, win_api::kRouteWindowClassW, nullptr), nullptr);
+    if (FindWindowExW(HWND_MESSAGE, nullptr, win_api::kRouteWindowClassW, nullptr)) {
+        GTEST_SKIP() << "another process has a settings route window open";
+    }
     EXPECT_FALSE(win_api::send_route_to_running_instance("network.wifi"));
 }
 
@@ -68,6 +77,7 @@ TEST(SettingsRoute, DeliveredAcrossProcessesOnlyWhenWellFormedAndKnown) {
     RoutePeer peer;
     ASSERT_TRUE(peer.started());
     ASSERT_TRUE(peer.wait_for_window());
+    if (!peer.owns_first_window()) GTEST_SKIP() << "another process has a settings route window open";
 
     const std::string max_len(256, 'a');
     EXPECT_TRUE(win_api::send_route_to_running_instance("network.wifi"));

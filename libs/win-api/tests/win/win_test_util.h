@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the Windows tests: a scratch registry key and the peer program's path.
+// Shared helpers of the Windows tests: a scratch registry key and the peer program's path.
 #include <windows.h>
 
 #include <string>
