@@ -3,10 +3,7 @@
 
 #include <algorithm>
 
-#if __has_include("core_model/protected_lists.h")
-#include "core_model/protected_lists.h"
-#define QV_HAVE_PROTECTED_LISTS 1
-#endif
+#include "core_model/catalogue_standins.h"
 
 namespace win_api {
 
@@ -40,11 +37,7 @@ void sort_service_lists(std::map<std::uint32_t, std::vector<std::string>>& by_pr
 }
 
 bool service_is_protected(std::string_view service_name) {
-#ifdef QV_HAVE_PROTECTED_LISTS
     return core_model::is_protected_service(service_name);
-#else
-    return false;
-#endif
 }
 
 }  // namespace win_api

@@ -21,12 +21,10 @@ TEST(ServiceLists, SortedByBytesCapitalsFirst) {
     EXPECT_EQ(by_process[4], (std::vector<std::string>{"only"}));
 }
 
-#if __has_include("core_model/protected_lists.h")
 TEST(ServiceProtection, FollowsTheSharedListIgnoringCaseAndBlanks) {
     EXPECT_TRUE(win_api::service_is_protected(" Dhcp "));
     EXPECT_TRUE(win_api::service_is_protected("rpcss"));
     EXPECT_FALSE(win_api::service_is_protected("Spooler-not-a-service"));
 }
-#endif
 
 }  // namespace

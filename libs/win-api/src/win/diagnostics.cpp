@@ -135,7 +135,7 @@ Result<DiagnosticsReport> collect_diagnostics() {
     DiagnosticsReport report;
     fill_hosts_fields(report, *hosts);
 
-    auto opened = reg_open_key(HKEY_LOCAL_MACHINE, kCurrentVersionKey, kKeyRead);
+    auto opened = reg_open_key(HKEY_LOCAL_MACHINE, kCurrentVersionKey, KEY_READ);
     if (!opened) return Error{opened.error()};
     if (!opened->has_value()) return fail(std::string(kCurrentVersionKey) + " is missing");
     auto edition = reg_get_string(**opened, "EditionID");

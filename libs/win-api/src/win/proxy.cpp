@@ -11,7 +11,7 @@
 namespace win_api {
 
 Result<ProxySettings> read_proxy_settings_at(HKEY root, const char* path) {
-    auto opened = reg_open_key(root, path, kKeyRead);
+    auto opened = reg_open_key(root, path, KEY_READ);
     if (!opened) return Error{opened.error()};
     if (!opened->has_value()) return fail(std::string(path) + " is missing");
     const RegKey& key = **opened;
