@@ -24,10 +24,16 @@ TEST(NetworkAdaptersWindows, ListsInterfacesWithConsistentFields) {
         EXPECT_TRUE(std::regex_match(a.mac_address, mac)) << a.mac_address;
         EXPECT_NE(a.interface_index, 0u);
         for (const auto& ip : a.ipv4_addresses) EXPECT_TRUE(std::regex_match(ip, dotted)) << ip;
-        if (a.ipv4_addresses.empty()) EXPECT_EQ(a.ipv4_prefix_length, 0);
-        if (!a.ipv4_addresses.empty()) EXPECT_LE(a.ipv4_prefix_length, 32);
+        if (a.ipv4_addresses.empty()) {
+            EXPECT_EQ(a.ipv4_prefix_length, 0);
+        }
+        if (!a.ipv4_addresses.empty()) {
+            EXPECT_LE(a.ipv4_prefix_length, 32);
+        }
         // A link that is up belongs to an adapter that is switched on.
-        if (a.is_up) EXPECT_TRUE(a.is_enabled);
+        if (a.is_up) {
+            EXPECT_TRUE(a.is_enabled);
+        }
     }
 }
 

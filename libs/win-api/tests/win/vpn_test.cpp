@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 TEST(VpnWindows, ListingAndNameChecks) {
     auto listed = win_api::list_vpn_connections();
     ASSERT_TRUE(listed) << listed.error();
-    if (win_test::running_under_wine()) EXPECT_TRUE(listed->empty());
+    if (win_test::running_under_wine()) {
+        EXPECT_TRUE(listed->empty());
+    }
 
     for (const char* bad : {"", "/disconnect", "Work \"VPN\""}) {
         EXPECT_EQ(win_api::connect_vpn(bad).error(), "Invalid VPN name") << bad;
