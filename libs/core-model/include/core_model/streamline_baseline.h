@@ -12,12 +12,7 @@
 #include <variant>
 
 #include "core_model/atomic_file.h"
-// The tweak catalogue; its stand-in declares the same names until the catalogue is in the tree.
-#if __has_include("core_model/streamline_tweaks.h")
 #include "core_model/streamline_tweaks.h"
-#else
-#include "core_model/catalogue_standins.h"
-#endif
 
 namespace core_model {
 
