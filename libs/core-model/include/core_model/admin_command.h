@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core_model/streamline_tweaks.h"
-#include "core_model/streamline_original_value.h"
+#include "core_model/streamline_baseline.h"
 
 namespace core_model {
 
