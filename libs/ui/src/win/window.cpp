@@ -201,12 +201,15 @@ struct Window::Impl {
   void key_down(WPARAM vk, LPARAM lp) {
     Modifiers m = current_modifiers();
     modifiers = m;
-    // TranslateMessage has already queued the characters this key produced.
+    // TranslateMessage has already queued the characters this key produced, right after it;
+    // characters further back belong to other keys.
     std::string typed;
     MSG next;
-    while (PeekMessageW(&next, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE) ||
-           PeekMessageW(&next, hwnd, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE))
+    while (PeekMessageW(&next, hwnd, 0, 0, PM_NOREMOVE) &&
+           (next.message == WM_CHAR || next.message == WM_SYSCHAR)) {
+      PeekMessageW(&next, hwnd, next.message, next.message, PM_REMOVE);
       typed += chars.push(char16_t(next.wParam));
+    }
     typed += chars.flush();
     std::optional<Key> key;
     if (auto n = named_key(unsigned(vk))) {
