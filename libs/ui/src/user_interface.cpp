@@ -71,6 +71,8 @@ struct StateTree {
   }
 };
 
+UserInterface::UserInterface(TextMeasurer& measurer) : cache_(measurer) {}
+
 UserInterface::UserInterface(TextMeasurer& measurer, Settings settings)
     : cache_(measurer), settings_(std::move(settings)) {}
 

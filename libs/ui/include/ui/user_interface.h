@@ -23,7 +23,8 @@ struct StateNode {
 
 class UserInterface {
  public:
-  explicit UserInterface(TextMeasurer& measurer, Settings settings = {});
+  explicit UserInterface(TextMeasurer& measurer);
+  UserInterface(TextMeasurer& measurer, Settings settings);
 
   // Replaces the element tree, carrying the retained state over, and lays it out.
   void rebuild(Element root);
