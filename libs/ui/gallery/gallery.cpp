@@ -115,11 +115,19 @@ Element view(const State& s) {
 
   auto header = row(text("Quorvane UI gallery").size(24).weight(FontWeight::Semibold),
                     horizontal_space(),
+                    container(toggler(s.ticking).label("Timer").on_toggle([](bool on) {
+                      return AnyMessage(Message(msg::Ticking{on}));
+                    }).width(Length::shrink())).id("timer"),
+                    container(text(std::to_string(s.ticks) + " ticks").size(13)).id("ticks"),
+                    container(button(text("Run job").size(13)).on_press(Message(msg::RunJob{})).padding({4, 10}))
+                        .id("job"),
+                    text(s.job_answer.empty() ? std::string("no answer yet") : "answer: " + s.job_answer)
+                        .size(13),
                     toggler(s.dark).label("Dark theme").on_toggle([](bool on) {
                       return AnyMessage(Message(msg::Toggled{on}));
                     }).width(Length::shrink()))
                     .align_y(Alignment::Center)
-                    .spacing(12);
+                    .spacing(16);
 
   auto buttons =
       row(tipped(button(text("Primary")).style(primary_button).on_press(Message(msg::Pressed{1})),
@@ -213,7 +221,9 @@ Element view(const State& s) {
                        .width(Length(220))
                        .style(card),
                    container(text_editor(s.notes).id("notes").height(150).on_action(
-                                 [](EditorAction a) { return AnyMessage(Message(msg::Edited{a})); }))
+                                 [](const EditorAction& a) {
+                                   return AnyMessage(Message(std::in_place_type<msg::Edited>, a));
+                                 }))
                        .width(Length(360)),
                    container(WrappingRow(std::move(chips)).spacing(6).line_spacing(6).width(Length::fill()))
                        .width(Length::fill()))
@@ -228,72 +238,74 @@ Element view(const State& s) {
       .height(Length::fill());
 }
 
-void update(State& s, const Message& m) {
-  std::visit(
-      [&](const auto& v) {
+namespace {
+
+ui::Task update(State& s, const Message& m) {
+  return std::visit(
+      [&](const auto& v) -> Task {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, msg::Pressed>) ++s.presses;
-        else if constexpr (std::is_same_v<T, msg::NameChanged>) s.name = v.value;
-        else if constexpr (std::is_same_v<T, msg::Submitted>) s.name.clear();
-        else if constexpr (std::is_same_v<T, msg::Picked>) s.picked = v.option;
-        else if constexpr (std::is_same_v<T, msg::Checked>) s.checked = v.on;
-        else if constexpr (std::is_same_v<T, msg::Toggled>) s.dark = v.on;
-        else if constexpr (std::is_same_v<T, msg::Slid>) s.level = v.value;
-        else if constexpr (std::is_same_v<T, msg::Edited>) s.notes.perform(v.action);
+        if constexpr (std::is_same_v<T, msg::Pressed>) {
+          ++s.presses;
+        } else if constexpr (std::is_same_v<T, msg::NameChanged>) {
+          s.name = v.value;
+        } else if constexpr (std::is_same_v<T, msg::Submitted>) {
+          s.name.clear();
+        } else if constexpr (std::is_same_v<T, msg::Picked>) {
+          s.picked = v.option;
+        } else if constexpr (std::is_same_v<T, msg::Checked>) {
+          s.checked = v.on;
+        } else if constexpr (std::is_same_v<T, msg::Toggled>) {
+          s.dark = v.on;
+        } else if constexpr (std::is_same_v<T, msg::Slid>) {
+          s.level = v.value;
+        } else if constexpr (std::is_same_v<T, msg::Edited>) {
+          s.notes.perform(v.action);
+        } else if constexpr (std::is_same_v<T, msg::Ticking>) {
+          s.ticking = v.on;
+        } else if constexpr (std::is_same_v<T, msg::Tick>) {
+          ++s.ticks;
+        } else if constexpr (std::is_same_v<T, msg::RunJob>) {
+          s.job_answer = "running";
+          // Answered on the blocking pool; the answer wakes the window.
+          return Task::perform([] { return 6 * 7; }, [](JobResult<int> r) {
+            return Message(msg::JobDone{r ? std::to_string(r.value()) : r.error()});
+          });
+        } else if constexpr (std::is_same_v<T, msg::JobDone>) {
+          s.job_answer = v.answer;
+        } else if constexpr (std::is_same_v<T, msg::Step>) {
+          s.step = v.name;
+        } else if constexpr (std::is_same_v<T, msg::CloseRequested>) {
+          s.close_requested = true;
+          return Task::close_window();
+        }
+        return {};
       },
       m);
 }
 
-// Messages built through the widgets' helpers arrive as the bare alternative or the variant.
-namespace {
-template <class... A>
-std::optional<Message> unwrap(const AnyMessage& m, std::variant<A...>*) {
-  if (auto* v = m.get<Message>()) return *v;
-  std::optional<Message> out;
-  ((out ? void() : [&] { if (auto* a = m.get<A>()) out = Message(*a); }()), ...);
-  return out;
+Subscription subscription(const State& s,
+                          const std::shared_ptr<std::optional<Receiver<Message>>>& driver) {
+  std::vector<Subscription> subs;
+  subs.push_back(Subscription::on_close_requested(Message(msg::CloseRequested{})));
+  if (s.ticking) subs.push_back(Subscription::every(std::chrono::milliseconds(100), Message(msg::Tick{})));
+  if (driver && *driver) {
+    subs.push_back(Subscription::stream(
+        "test-driver", [driver] { return std::move(**driver); }, [](Message m) { return m; }));
+  }
+  return Subscription::batch(std::move(subs));
 }
+
 }  // namespace
 
-Client::Client(TextMeasurer& measurer) : ui_(measurer) {}
-
-void Client::start(Size window, TimePoint) {
-  ui_.resize(window);
-  rebuild();
+std::unique_ptr<App> make_app(std::shared_ptr<std::optional<Receiver<Message>>> driver) {
+  return std::make_unique<App>(
+      App([] { return std::pair<State, Task>(State{}, Task::none()); }, update, view)
+      .title([](const State& s) {
+        return s.step.empty() ? std::string("Quorvane UI gallery")
+                              : "Quorvane UI gallery [" + s.step + "]";
+      })
+      .theme([](const State& s) { return s.dark ? Theme::dark() : Theme::light(); })
+      .subscription([driver](const State& s) { return subscription(s, driver); }));
 }
-
-void Client::handle_event(const Event& e, TimePoint now) {
-  if (std::holds_alternative<window::CloseRequested>(e)) {
-    state_.close_requested = true;
-    requests_.push_back(win::HostRequest::Close);
-    return;
-  }
-  std::vector<AnyMessage> out;
-  ui_.handle_event(e, now, out);
-  for (const auto& m : out)
-    if (auto message = unwrap(m, static_cast<Message*>(nullptr))) update(state_, *message);
-  rebuild();
-}
-
-void Client::pump(TimePoint) {}
-
-DisplayList Client::draw(TimePoint now) {
-  last_ = ui_.draw(theme(), now);
-  return last_;
-}
-
-std::string Client::title() const {
-  return state_.step.empty() ? "Quorvane UI gallery" : "Quorvane UI gallery [" + state_.step + "]";
-}
-
-std::vector<win::HostRequest> Client::take_requests() { return std::exchange(requests_, {}); }
-
-bool Client::drew_text(std::string_view content) const {
-  for (const auto* t : last_.all<draw::Text>())
-    if (t->content == content) return true;
-  return false;
-}
-
-void Client::set_step(std::string step) { state_.step = std::move(step); }
 
 }  // namespace gallery

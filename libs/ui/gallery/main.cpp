@@ -13,6 +13,7 @@
 #include "ui/widgets.h"
 #include "ui/win/direct_write.h"
 #include "ui/win/input_map.h"
+#include "ui/win/runtime_window.h"
 
 namespace {
 
@@ -20,8 +21,14 @@ using ui::win::to_physical;
 
 class Driver {
  public:
-  Driver(gallery::Client& client, ui::win::Window& window, std::filesystem::path dir)
-      : client_(client), window_(window), dir_(std::move(dir)), checks_(dir_ / "checks.txt", std::ios::binary) {
+  Driver(const gallery::App& app, ui::Runtime& runtime, ui::win::Window& window,
+         ui::Sender<gallery::Message> to_app, std::filesystem::path dir)
+      : app_(app),
+        runtime_(runtime),
+        window_(window),
+        to_app_(std::move(to_app)),
+        dir_(std::move(dir)),
+        checks_(dir_ / "checks.txt", std::ios::binary) {
     hwnd_ = static_cast<HWND>(window.handle());
     build();
   }
@@ -39,7 +46,7 @@ class Driver {
     return {to_physical(p.x, window_.dpi()), to_physical(p.y, window_.dpi())};
   }
   std::optional<ui::Rect> bounds(const char* id) const {
-    if (auto* w = client_.ui().find(id)) return w->bounds();
+    if (auto* w = runtime_.ui().find(id)) return w->bounds();
     return std::nullopt;
   }
   POINT screen_of(POINT c) const {
@@ -79,14 +86,19 @@ class Driver {
   // Shows the step in the title and waits for the screenshot script's answer.
   void pause_at(const std::string& step) {
     steps_.push_back([this, step] {
-      client_.set_step(step);
-      client_.ui();  // nothing else changes: the wake-up repaints and retitles
-      wake();
+      to_app_.send(gallery::Message(gallery::msg::Step{step}));
       return true;
     });
     steps_.push_back([this, step] { return std::filesystem::exists(dir_ / (step + ".done")); });
   }
-  void wake() { PostMessageW(hwnd_, WM_APP + 1, 0, 0); }
+  const gallery::State& state() const { return app_.state(); }
+  // Whether what the window would draw now holds a text with exactly this content.
+  bool drew_text(std::string_view content) const {
+    ui::DisplayList list = runtime_.ui().draw(runtime_.theme(), ui::Clock::now());
+    for (const auto* t : list.all<ui::draw::Text>())
+      if (t->content == content) return true;
+    return false;
+  }
   void then(std::function<void()> f, unsigned wait_ms = 250) {
     steps_.push_back([this, f = std::move(f), wait_ms] {
       f();
@@ -113,7 +125,7 @@ class Driver {
       std::snprintf(buf, sizeof buf, "%06X", unsigned(ui::to_hex(c)));
       return std::string(buf);
     };
-    out << "background " << hex(client_.theme().palette().background) << "\n";
+    out << "background " << hex(runtime_.theme().palette().background) << "\n";
     out << "swatch-color 3366CC\n";
   }
 
@@ -128,7 +140,7 @@ class Driver {
       check(window_.frames() == frames_at_rest_,
             "an idle window does not repaint (" + std::to_string(window_.frames() - frames_at_rest_) +
                 " frames in 1.2 s)");
-      ui::Size s = client_.window_size();
+      ui::Size s = runtime_.ui().window();
       check(std::abs(s.width - 1160) < 1 && std::abs(s.height - 820) < 1,
             "the window opens at 1160 x 820 logical pixels (got " + std::to_string(s.width) + " x " +
                 std::to_string(s.height) + ")");
@@ -143,7 +155,7 @@ class Driver {
       if (b) click(b->center());
     });
     then([this] {
-      check(client_.ui().focused_id() == std::optional<std::string>("name"),
+      check(runtime_.ui().focused_id() == std::optional<std::string>("name"),
             "a click focuses the text input");
     }, 0);
     // One key at a time, as a keyboard delivers them.
@@ -154,19 +166,19 @@ class Driver {
       PostMessageW(hwnd_, WM_CHAR, 0xDE00, 1);
     });
     then([this] {
-      check(client_.state().name == "hej \xF0\x9F\x98\x80",
-            "typed text reaches the input: \"" + client_.state().name + "\"");
+      check(state().name == "hej \xF0\x9F\x98\x80",
+            "typed text reaches the input: \"" + state().name + "\"");
     }, 0);
     pause_at("typed");
     then([this] { key(VK_BACK); });
     then([this] {
-      check(client_.state().name == "hej ",
-            "Backspace removes the whole surrogate pair: \"" + client_.state().name + "\"");
+      check(state().name == "hej ",
+            "Backspace removes the whole surrogate pair: \"" + state().name + "\"");
       PostMessageW(hwnd_, WM_CHAR, L'X', 1);
     });
     then([this] {
-      check(client_.state().name == "hej X", "typing continues at the caret: \"" +
-                                                 client_.state().name + "\"");
+      check(state().name == "hej X", "typing continues at the caret: \"" +
+                                                 state().name + "\"");
     }, 0);
     // Clipboard: Ctrl+A, Ctrl+C copies the value; End, Ctrl+V pastes it after itself.
     then([this] { ctrl(true); key('A'); }, 100);
@@ -179,8 +191,8 @@ class Driver {
     then([this] { ctrl(true); key('V'); }, 100);
     then([this] {
       ctrl(false);
-      check(client_.state().name == "hej Xhej X",
-            "Ctrl+V pastes from the clipboard: \"" + client_.state().name + "\"");
+      check(state().name == "hej Xhej X",
+            "Ctrl+V pastes from the clipboard: \"" + state().name + "\"");
     }, 0);
 
     // Pick list: the menu opens in the overlay layer and a click chooses an option.
@@ -189,12 +201,12 @@ class Driver {
       if (b) click(b->center());
     }, 400);
     then([this] {
-      check(client_.drew_text("Gamma") && client_.drew_text("Delta"),
+      check(drew_text("Gamma") && drew_text("Delta"),
             "a click opens the pick list's menu");
     }, 0);
     pause_at("picklist");
     then([this] {
-      auto* box = client_.ui().find("pick");
+      auto* box = runtime_.ui().find("pick");
       auto* list = box ? dynamic_cast<ui::PickList*>(box->children()[0].get()) : nullptr;
       check(list != nullptr && list->menu_bounds().height > 0, "the open menu has bounds");
       if (list) {
@@ -203,9 +215,9 @@ class Driver {
       }
     }, 400);
     then([this] {
-      check(client_.state().picked == std::optional<std::string>("Gamma"),
+      check(state().picked == std::optional<std::string>("Gamma"),
             "a click on the third option selects \"Gamma\"");
-      check(!client_.drew_text("Delta"), "choosing closes the menu");
+      check(!drew_text("Delta"), "choosing closes the menu");
     }, 0);
 
     // Tooltip: shown after its delay, through the host's timer, without further input.
@@ -214,9 +226,31 @@ class Driver {
       if (b) move_to(b->center());
     }, 900);
     then([this] {
-      check(client_.drew_text("Tooltip on the right"), "hovering shows the tooltip after its delay");
+      check(drew_text("Tooltip on the right"), "hovering shows the tooltip after its delay");
     }, 0);
     pause_at("tooltip");
+
+    // Timers and wake-ups: an interval subscription ticks through the host's timer, a job on the
+    // blocking pool answers through the wake-up message.
+    then([this] {
+      if (auto b = bounds("timer")) click(b->center());
+      since_ = GetTickCount64();
+    }, 0);
+    // Waits for three ticks (for at most 5 s: painting under Wine can be slow).
+    steps_.push_back([this] { return state().ticks >= 3 || GetTickCount64() - since_ > 5000; });
+    then([this] {
+      check(state().ticking && state().ticks >= 3,
+            "a 100 ms interval ticks without input (" + std::to_string(state().ticks) + " ticks)");
+      if (auto b = bounds("timer")) click(b->center());
+    }, 300);
+    then([this] { ticks_ = state().ticks; }, 500);
+    then([this] {
+      check(!state().ticking && state().ticks == ticks_, "the interval stops with its subscription");
+      if (auto b = bounds("job")) click(b->center());
+    }, 500);
+    then([this] {
+      check(state().job_answer == "42", "the job's answer arrived: \"" + state().job_answer + "\"");
+    }, 0);
 
     // Resizing: the layout follows the new client size; the minimum size is answered.
     then([this] {
@@ -228,7 +262,7 @@ class Driver {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }, 500);
     then([this] {
-      ui::Size s = client_.window_size();
+      ui::Size s = runtime_.ui().window();
       check(std::abs(s.width - 980) < 1 && std::abs(s.height - 700) < 1,
             "the layout follows a resize to 980 x 700 (got " + std::to_string(s.width) + " x " +
                 std::to_string(s.height) + ")");
@@ -247,8 +281,10 @@ class Driver {
     then([this] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }, 0);
   }
 
-  gallery::Client& client_;
+  const gallery::App& app_;
+  ui::Runtime& runtime_;
   ui::win::Window& window_;
+  ui::Sender<gallery::Message> to_app_;
   HWND hwnd_;
   std::filesystem::path dir_;
   std::ofstream checks_;
@@ -257,6 +293,8 @@ class Driver {
   ULONGLONG not_before_ = 0;
   int failures_ = 0;
   std::uint64_t frames_at_rest_ = 0;
+  int ticks_ = 0;
+  ULONGLONG since_ = 0;
 };
 
 Driver* driver = nullptr;
@@ -273,7 +311,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (std::wstring_view(__wargv[i]) == L"--test") test_dir = std::filesystem::path(__wargv[i + 1]);
 
   ui::win::DirectWriteText text;
-  gallery::Client client(text);
+  auto driver_rx = std::make_shared<std::optional<ui::Receiver<gallery::Message>>>();
+  std::optional<ui::Sender<gallery::Message>> to_app;
+  if (test_dir) {
+    auto [tx, rx] = ui::unbounded_channel<gallery::Message>();
+    to_app.emplace(std::move(tx));
+    driver_rx->emplace(std::move(rx));
+  }
+  auto app = gallery::make_app(driver_rx);
+  const gallery::App& app_view = *app;
+  ui::Settings settings;
+  ui::Runtime runtime(std::move(app), text, settings);
+  ui::win::RuntimeClient client(runtime);
   ui::win::WindowOptions options;
   options.icon = gallery::make_icon();
   options.class_name = L"QuorvaneGallery";
@@ -284,16 +333,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::unique_ptr<Driver> d;
   if (test_dir) {
     std::filesystem::create_directories(*test_dir);
-    d = std::make_unique<Driver>(client, window, *test_dir);
+    d = std::make_unique<Driver>(app_view, runtime, window, std::move(*to_app), *test_dir);
     driver = d.get();
     SetTimer(nullptr, 0, 50, &on_tick);
   }
   int code = window.run();
   if (d) {
+    bool closed = app_view.state().close_requested;
     std::ofstream(*test_dir / "checks.txt", std::ios::app | std::ios::binary)
-        << (client.state().close_requested ? "ok   " : "FAIL ")
-        << "the close request reached the application\n";
-    if (!client.state().close_requested || !d->finished()) return 1;
+        << (closed ? "ok   " : "FAIL ") << "the close request reached the application\n";
+    if (!closed || !d->finished()) return 1;
     return d->failures() == 0 ? code : 1;
   }
   return code;

@@ -5,7 +5,9 @@
 #include <dwrite.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,7 @@ struct Painter::Impl {
 
   void discard() {
     bitmaps.clear();
+    lines.clear();
     brush.reset();
     target.reset();
   }
@@ -122,6 +125,69 @@ struct Painter::Impl {
     }
   }
 
+  // Rasterised text lines, drawn again as bitmaps: rasterising glyphs is the dearest part of a
+  // frame (Wine's Direct2D does it anew on every draw), and most lines repeat frame to frame.
+  struct CachedLine {
+    ComPtr<ID2D1Bitmap> bitmap;
+    D2D1_SIZE_F size;
+    std::uint64_t frame;
+  };
+  static constexpr float kLineMargin = 2;  // room for glyphs overhanging the line box
+  std::unordered_map<std::string, CachedLine> lines;
+  float scale = 1;
+
+  ID2D1Bitmap* line_bitmap(const draw::Text& t, std::string_view content, float width,
+                           IDWriteTextFormat* format, D2D1_SIZE_F& size) {
+    std::string key;
+    key.reserve(content.size() + t.font.family.size() + 48);
+    key.append(t.font.family).push_back('\0');
+    key.push_back(char('0' + int(t.font.weight)));
+    key.push_back(t.font.monospace ? 'm' : 'p');
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%g/%g/%06X/%ld/%g", double(t.size),
+                  double(t.line_height), unsigned(to_hex(t.color)), std::lround(t.color.a * 255),
+                  double(scale));
+    key.append(numbers).push_back('\0');
+    key.append(content);
+    if (auto it = lines.find(key); it != lines.end()) {
+      it->second.frame = frame;
+      size = it->second.size;
+      return it->second.bitmap.get();
+    }
+    std::wstring w = widen(content);
+    ComPtr<IDWriteTextLayout> layout;
+    if (FAILED(text.factory()->CreateTextLayout(w.data(), UINT32(w.size()), format, 1e6f,
+                                                t.line_height, layout.put())))
+      return nullptr;
+    D2D1_SIZE_F desired{std::ceil(width) + 2 * kLineMargin,
+                        std::ceil(t.line_height) + 2 * kLineMargin};
+    ComPtr<ID2D1BitmapRenderTarget> rt;
+    if (FAILED(target->CreateCompatibleRenderTarget(&desired, nullptr, nullptr,
+                                                    D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE,
+                                                    rt.put())))
+      return nullptr;
+    // The bitmap is transparent: sub-pixel (ClearType) rendering needs an opaque one.
+    rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    ComPtr<ID2D1SolidColorBrush> ink;
+    D2D1_COLOR_F c{t.color.r, t.color.g, t.color.b, t.color.a};
+    if (FAILED(rt->CreateSolidColorBrush(&c, nullptr, ink.put()))) return nullptr;
+    rt->BeginDraw();
+    D2D1_COLOR_F clear{0, 0, 0, 0};
+    rt->Clear(&clear);
+    rt->DrawTextLayout(D2D1_POINT_2F{kLineMargin, kLineMargin}, layout.get(), ink.get(),
+                       D2D1_DRAW_TEXT_OPTIONS_NONE);
+    if (FAILED(rt->EndDraw(nullptr, nullptr))) return nullptr;
+    CachedLine cached;
+    if (FAILED(rt->GetBitmap(cached.bitmap.put()))) return nullptr;
+    cached.size = desired;
+    cached.frame = frame;
+    size = desired;
+    return lines.emplace(std::move(key), std::move(cached)).first->second.bitmap.get();
+  }
+
+  // Whole physical pixels, so a cached line is copied one to one and stays sharp.
+  float snap(float v) const { return std::round(v * scale) / scale; }
+
   void draw_text(const draw::Text& t) {
     std::shared_ptr<const TextLayout> layout = t.layout;
     if (!layout) {
@@ -134,13 +200,16 @@ struct Painter::Impl {
     float y = t.bounds.y;
     for (const TextLine& line : layout->lines) {
       if (line.end > line.start && line.end <= t.content.size()) {
-        std::wstring w = widen(std::string_view(t.content).substr(line.start, line.end - line.start));
-        ComPtr<IDWriteTextLayout> dl;
-        if (SUCCEEDED(text.factory()->CreateTextLayout(w.data(), UINT32(w.size()), format, 1e6f,
-                                                       t.line_height, dl.put()))) {
-          float x = t.bounds.x + align_offset(t.align_x, t.bounds.width, line.width);
-          target->DrawTextLayout(D2D1_POINT_2F{x, y}, dl.get(), paint_with(t.color),
-                                 D2D1_DRAW_TEXT_OPTIONS_NONE);
+        std::string_view content =
+            std::string_view(t.content).substr(line.start, line.end - line.start);
+        D2D1_SIZE_F size{};
+        if (ID2D1Bitmap* bitmap = line_bitmap(t, content, line.width, format, size)) {
+          float x =
+              snap(t.bounds.x + align_offset(t.align_x, t.bounds.width, line.width) - kLineMargin);
+          float top = snap(y - kLineMargin);
+          D2D1_RECT_F dest{x, top, x + size.width, top + size.height};
+          target->DrawBitmap(bitmap, &dest, opacity.back(),
+                             D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
         }
       }
       y += layout->line_height;
@@ -271,6 +340,7 @@ bool Painter::paint(const DisplayList& list, Color clear, unsigned dpi) {
   if (!impl_->ensure_target(dpi)) return true;  // nothing can draw; do not spin repainting
   auto& t = *impl_->target.get();
   t.SetDpi(float(dpi), float(dpi));
+  impl_->scale = float(dpi) / 96.f;
   ++impl_->frame;
   t.BeginDraw();
   t.SetTransform(D2D1_MATRIX_3X2_F{1, 0, 0, 1, 0, 0});
@@ -283,10 +353,9 @@ bool Painter::paint(const DisplayList& list, Color clear, unsigned dpi) {
     return false;
   }
   // Images not drawn for a while give their device memory back.
-  if (impl_->bitmaps.size() > 256) {
-    std::erase_if(impl_->bitmaps,
-                  [&](const auto& e) { return e.second.frame + 60 < impl_->frame; });
-  }
+  auto stale = [&](const auto& e) { return e.second.frame + 60 < impl_->frame; };
+  if (impl_->bitmaps.size() > 256) std::erase_if(impl_->bitmaps, stale);
+  if (impl_->lines.size() > 2048) std::erase_if(impl_->lines, stale);
   return true;
 }
 
