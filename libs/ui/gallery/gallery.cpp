@@ -123,9 +123,9 @@ Element view(const State& s) {
                         .id("job"),
                     text(s.job_answer.empty() ? std::string("no answer yet") : "answer: " + s.job_answer)
                         .size(13),
-                    toggler(s.dark).label("Dark theme").on_toggle([](bool on) {
+                    container(toggler(s.dark).label("Dark theme").on_toggle([](bool on) {
                       return AnyMessage(Message(msg::Toggled{on}));
-                    }).width(Length::shrink()))
+                    }).width(Length::shrink())).id("dark"))
                     .align_y(Alignment::Center)
                     .spacing(16);
 

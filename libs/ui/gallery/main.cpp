@@ -252,6 +252,20 @@ class Driver {
       check(state().job_answer == "42", "the job's answer arrived: \"" + state().job_answer + "\"");
     }, 0);
 
+    // The dark theme repaints the page (and asks for a dark title bar where Windows has one).
+    then([this] {
+      if (auto b = bounds("dark")) click(b->center());
+    }, 400);
+    then([this] {
+      check(state().dark && runtime_.theme().is_dark(), "the toggler switches to the dark theme");
+      move_to({6, 6});
+      write_layout();
+    }, 300);
+    pause_at("dark");
+    then([this] {
+      if (auto b = bounds("dark")) click(b->center());
+    }, 300);
+
     // Resizing: the layout follows the new client size; the minimum size is answered.
     then([this] {
       move_to({6, 6});

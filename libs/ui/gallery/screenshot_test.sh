@@ -63,6 +63,7 @@ near() {  # two RRGGBB colours within 3 per channel
   done
 }
 
+cx=16; cy=16; bg=FFFFFF
 shoot ready || true
 if [ -f "$out/ready.png" ] && [ -f "$out/layout.txt" ]; then
   cp "$out/layout.txt" "$out/layout-ready.txt"
@@ -101,6 +102,14 @@ if [ -f "$out/tooltip.png" ]; then
   n="$(changed "$out/ready.png" "$out/tooltip.png" "200x$(( th + 20 ))+$(( tx + tw ))+$(( ty - 10 ))")"
   [ "${n:-0}" -ge 300 ] && echo "ok   the tooltip changed $n pixels right of its button" \
     || failed "the tooltip changed ${n:-0} pixels right of its button"
+fi
+
+shoot dark || true
+if [ -f "$out/dark.png" ]; then
+  dbg="$(field background 2)"
+  got="$(pixel "$out/dark.png" "$cx" "$cy")"
+  if [ "$dbg" != "$bg" ] && near "$got" "$dbg"; then echo "ok   the dark theme paints its background #$dbg"
+  else failed "the dark theme's margin is #$got (theme background #$dbg)"; fi
 fi
 
 shoot resized || true
