@@ -78,7 +78,7 @@ class FakeClient : public win::WindowClient {
   std::optional<TimePoint> next_deadline() const override { return deadline; }
   std::string title() const override { return title_text; }
   Theme theme() const override { return Theme::light(); }
-  CursorShape cursor_shape() const override { return CursorShape::Arrow; }
+  CursorShape cursor_shape() const override { return cursor; }
   void set_wake(std::function<void()> w) override { wake = std::move(w); }
   void set_clipboard(Clipboard* c) override { clipboard = c; }
   std::vector<win::HostRequest> take_requests() override { return std::exchange(requests, {}); }
@@ -101,6 +101,7 @@ class FakeClient : public win::WindowClient {
   std::function<void()> wake;
   Clipboard* clipboard = nullptr;
   std::vector<win::HostRequest> requests;
+  CursorShape cursor = CursorShape::Arrow;
 };
 
 // Runs the thread's messages until `done` or the time is up.
@@ -247,6 +248,61 @@ TEST_F(HostFixture, ResizeReachesTheClientInLogicalPixels) {
     return !r.empty() && std::abs(r.back().size.width - 900) < 1;
   }));
   EXPECT_NEAR(client.of<window::Resized>().back().size.height, 640, 1);
+}
+
+TEST_F(HostFixture, RestoreAndFocusBringsAMinimisedWindowBack) {
+  open();
+  ShowWindow(hwnd, SW_MINIMIZE);
+  ASSERT_TRUE(pump_until([&] { return IsIconic(hwnd) != FALSE; }));
+  client.requests.push_back(win::HostRequest::RestoreAndFocus);
+  client.wake();
+  EXPECT_TRUE(pump_until([&] { return !IsIconic(hwnd) && IsWindowVisible(hwnd); }));
+}
+
+TEST_F(HostFixture, CursorFollowsTheShapeUnderThePointer) {
+  open();
+  struct Case { CursorShape shape; LPCWSTR id; };
+  const Case cases[] = {{CursorShape::Text, IDC_IBEAM}, {CursorShape::Pointer, IDC_HAND},
+                        {CursorShape::Arrow, IDC_ARROW}};
+  for (const auto& c : cases) {
+    client.cursor = c.shape;
+    SendMessageW(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.id)) << int(c.shape);
+  }
+}
+
+TEST_F(HostFixture, DpiChangeKeepsLogicalSizes) {
+  open();
+  auto frame_for = [&](int w, int h, unsigned dpi) {
+    RECT r{0, 0, w, h};
+    AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), dpi);
+    OffsetRect(&r, -r.left, -r.top);
+    return r;
+  };
+  // The smallest window, so that it still fits the test screen at 150 %.
+  RECT small = frame_for(840, 610, 96);
+  SetWindowPos(hwnd, nullptr, 0, 0, small.right, small.bottom, SWP_NOMOVE | SWP_NOZORDER);
+  // What Windows sends when the window moves to a 150 % monitor: the new dpi and a suggested
+  // frame for the same logical size.
+  unsigned dpi = 144;
+  RECT r = frame_for(840 * 3 / 2, 610 * 3 / 2, dpi);
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(window->dpi(), dpi);
+  ASSERT_FALSE(client.of<window::Resized>().empty());
+  Size s = client.of<window::Resized>().back().size;
+  // Within the frame's rounding (Wine sizes the frame at 96 dpi); unscaled it would be ~1260 x 915.
+  EXPECT_NEAR(s.width, 840, 10);
+  EXPECT_NEAR(s.height, 610, 10);
+  // Pointer positions are divided by the new scale.
+  client.events.clear();
+  PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(300, 150));
+  auto seen = [&] {
+    for (const auto& m : client.of<mouse::Moved>())
+      if (std::abs(m.position.x - 200) < 0.5 && std::abs(m.position.y - 100) < 0.5) return true;
+    return false;
+  };
+  EXPECT_TRUE(pump_until(seen));
 }
 
 TEST_F(HostFixture, PainterRecoversFromALostDevice) {
