@@ -182,8 +182,6 @@ Size Flex::layout(LayoutContext& ctx, const Limits& limits) {
   return finish(outer.resolve(w, h, pad(mk(used, cross), padding_)));
 }
 
-bool Flex::covers(Point p) const { return Widget::covers(p); }
-
 // ---- Wrapping row -------------------------------------------------------------------------------
 Size WrappingRow::layout(LayoutContext& ctx, const Limits& limits) {
   Limits l = limits.width(width_);
@@ -204,8 +202,6 @@ Size WrappingRow::layout(LayoutContext& ctx, const Limits& limits) {
   }
   return finish(l.resolve(width_, Length::shrink(), {widest, y + line_h}));
 }
-
-bool WrappingRow::covers(Point p) const { return Widget::covers(p); }
 
 // ---- Stack --------------------------------------------------------------------------------------
 Length Stack::width_hint() const {
@@ -234,8 +230,6 @@ Size Stack::layout(LayoutContext& ctx, const Limits& limits) {
   }
   return finish(size);
 }
-
-void Stack::place(PlaceContext& ctx, Point origin) { Widget::place(ctx, origin); }
 
 void Stack::draw(DrawContext& ctx) const {
   // A layer sees the pointer only where no layer above it covers it.

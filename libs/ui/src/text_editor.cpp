@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/widgets.h"
+#include "input_box.h"
 
 namespace ui {
 
@@ -261,23 +261,15 @@ EventStatus TextEditor::on_event(EventContext& ctx, const Event& event) {
     }
     return EventStatus::Ignored;
   }
-  std::string typed;
-  for (char c : key->text)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) typed += c;
+  std::string typed = detail::printable(key->text);
   if (!typed.empty()) return emit(editor::Insert{std::move(typed)});
   return EventStatus::Ignored;
 }
 
 void TextEditor::draw(DrawContext& ctx) const {
   auto* s = state<EditorState>();
-  bool hovered = ctx.hovering(bounds_);
-  InputStatus st = !on_action_ ? InputStatus::Disabled
-                   : s && s->focused ? InputStatus::Focused
-                   : hovered ? InputStatus::Hovered
-                             : InputStatus::Active;
-  TextInputAppearance a = style_ ? style_(ctx.theme, st) : default_text_input_style(ctx.theme, st);
-  ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{bounds_, a.background, {a.border_color, a.border_width, a.radius}, {}});
-  if (hovered) ctx.cursor_shape = CursorShape::Text;
+  TextInputAppearance a =
+      detail::draw_input_box(ctx, bounds_, style_, static_cast<bool>(on_action_), s && s->focused);
   Rect area = bounds_.shrink(padding_);
   const auto& lines = content_->lines();
   float lh = line_height();

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "ui/widgets.h"
+#include "input_box.h"
 
 namespace ui {
 
@@ -16,7 +16,10 @@ std::optional<NamedKey> named(const Key& key) {
   return std::nullopt;
 }
 
-// Drops control characters: a single-line input keeps one line.
+}  // namespace
+
+namespace detail {
+
 std::string printable(std::string_view text) {
   std::string out;
   for (char c : text)
@@ -24,7 +27,23 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-}  // namespace
+TextInputAppearance draw_input_box(DrawContext& ctx, const Rect& bounds, const TextInputStyleFn& style,
+                                   bool editable, bool focused) {
+  bool hovered = ctx.hovering(bounds);
+  InputStatus st = !editable ? InputStatus::Disabled
+                   : focused ? InputStatus::Focused
+                   : hovered ? InputStatus::Hovered
+                             : InputStatus::Active;
+  TextInputAppearance a = style ? style(ctx.theme, st) : default_text_input_style(ctx.theme, st);
+  ctx.out.emplace_back(std::in_place_type<draw::Quad>,
+                       draw::Quad{bounds, a.background, {a.border_color, a.border_width, a.radius}, {}});
+  if (hovered) ctx.cursor_shape = CursorShape::Text;
+  return a;
+}
+
+}  // namespace detail
+
+using detail::printable;
 
 std::unique_ptr<WidgetState> TextInput::make_state() const {
   return std::make_unique<TextInputState>();
@@ -33,7 +52,6 @@ std::unique_ptr<WidgetState> TextInput::make_state() const {
 Size TextInput::layout(LayoutContext& ctx, const Limits& limits) {
   resolved_ = ctx.resolve(font_);
   resolved_size_ = size_.value_or(ctx.settings.default_text_size);
-  size_ = resolved_size_;
   float h = line_height() + padding_.vertical();
   Limits l = limits.width(width_).height(Length(h));
   float w = ctx.text.advance(placeholder_, resolved_, resolved_size_) + padding_.horizontal();
@@ -190,14 +208,8 @@ EventStatus TextInput::on_event(EventContext& ctx, const Event& event) {
 
 void TextInput::draw(DrawContext& ctx) const {
   auto* s = state<TextInputState>();
-  bool hovered = ctx.hovering(bounds_);
-  InputStatus st = !on_input_ ? InputStatus::Disabled
-                   : s && s->focused ? InputStatus::Focused
-                   : hovered ? InputStatus::Hovered
-                             : InputStatus::Active;
-  TextInputAppearance a = style_ ? style_(ctx.theme, st) : default_text_input_style(ctx.theme, st);
-  ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{bounds_, a.background, {a.border_color, a.border_width, a.radius}, {}});
-  if (hovered) ctx.cursor_shape = CursorShape::Text;
+  TextInputAppearance a =
+      detail::draw_input_box(ctx, bounds_, style_, static_cast<bool>(on_input_), s && s->focused);
 
   Rect area = bounds_.shrink(padding_);
   float lh = line_height();

@@ -1,5 +1,6 @@
 #include "ui/user_interface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -116,6 +117,14 @@ EventStatus UserInterface::handle_event(const Event& event, TimePoint now,
     return EventStatus::Ignored;
   }
   if (!root_) return EventStatus::Ignored;
+  // A press may focus a widget; whatever held focus before then loses it, even when the press
+  // never reached it.
+  std::vector<FocusableState*> focused_before;
+  const bool press = std::holds_alternative<mouse::Pressed>(event);
+  if (press)
+    visit_states(states_.get(), [&](StateNode& n) {
+      if (auto* f = dynamic_cast<FocusableState*>(n.state.get()); f && f->focused) focused_before.push_back(f);
+    });
   EventContext ctx{cache_, settings_, window_, now, cursor_, cursor_, modifiers_, clipboard_, out};
   EventStatus status = EventStatus::Ignored;
   bool covered = false;
@@ -129,6 +138,17 @@ EventStatus UserInterface::handle_event(const Event& event, TimePoint now,
   if (status == EventStatus::Ignored) {
     ctx.cursor = covered ? std::nullopt : cursor_;
     status = root_->on_event(ctx, event);
+  }
+  if (press) {
+    bool newly_focused = false;
+    visit_states(states_.get(), [&](StateNode& n) {
+      auto* f = dynamic_cast<FocusableState*>(n.state.get());
+      if (f && f->focused &&
+          std::find(focused_before.begin(), focused_before.end(), f) == focused_before.end())
+        newly_focused = true;
+    });
+    if (newly_focused)
+      for (auto* f : focused_before) f->focused = false;
   }
   replace();
   return status;

@@ -118,7 +118,8 @@ struct Fixture {
     });
     auto holder = std::make_unique<Application<State, Message>>(std::move(with_subs));
     app = holder.get();
-    rt = std::make_unique<Runtime>(std::move(holder), measurer, Settings{}, executor);
+    Settings settings;
+    rt = std::make_unique<Runtime>(std::move(holder), measurer, settings, executor);
     rt->start({800, 600}, now);
   }
 

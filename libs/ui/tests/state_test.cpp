@@ -32,6 +32,18 @@ Element list(float offset_marker, bool with_header) {
   return column(std::move(scroll));
 }
 
+TEST(RetainedState, OnlyOneInputHoldsFocus) {
+  Window w;
+  w.show(inputs(false));
+  w.click_center("a");
+  w.click_center("b");
+  EXPECT_EQ(w.ui.focused_id(), "b");
+  w.type("z");
+  EXPECT_EQ(w.taken<std::string>().size(), 1u);  // one input typed, not both
+  w.click_center("a");
+  EXPECT_EQ(w.ui.focused_id(), "a");
+}
+
 TEST(RetainedState, PositionalStateSurvivesARebuildOfTheSameShapeOnly) {
   Window w;
   w.show(list(0, false));

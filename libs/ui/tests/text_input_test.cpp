@@ -177,7 +177,7 @@ TEST(TextEditor, ContentAppliesActionsAndClassesEdits) {
 TEST(TextEditor, WidgetEmitsActionsForTheFocusedEditor) {
   Window w;
   EditorContent content("abc");
-  w.show(text_editor(content).id("notes").on_action([](EditorAction a) { return a; }));
+  w.show(text_editor(content).id("notes").on_action([](EditorAction a) { return AnyMessage(std::move(a)); }));
   w.click(20, 10);
   w.type("x");
   w.key(NamedKey::ArrowLeft, kShift);

@@ -79,7 +79,8 @@ TEST(Tooltip, LongWordlessTipNeverExceedsItsMaxWidth) {
   w.show(tipped(text("x"), std::string(100, 'y'), TooltipPosition::Bottom));
   w.move(2, 2);
   w.now += 1s;
-  const draw::Quad* q = bubble_of(w.draw());
+  auto list = w.draw();
+  const draw::Quad* q = bubble_of(list);
   ASSERT_NE(q, nullptr);
   // A single word that cannot break stays one line, but the container still caps the width.
   EXPECT_LE(q->bounds.width, 318);

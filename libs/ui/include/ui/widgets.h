@@ -168,7 +168,6 @@ class Flex : public Widget {
   Length height_hint() const override { return height_.value_or(enclosed_h_); }
   Size layout(LayoutContext& ctx, const Limits& limits) override;
   void draw(DrawContext& ctx) const override { draw_children(ctx); }
-  bool covers(Point p) const override;
   std::span<Element> children() override { return children_; }
 
  protected:
@@ -196,6 +195,11 @@ class Flex : public Widget {
   Self&& push(Element e)&& {                      \
     add(std::move(e));                            \
     return std::move(*this);                      \
+  }                                               \
+  /* For children added in a loop. */            \
+  Self& push(Element e)& {                        \
+    add(std::move(e));                            \
+    return *this;                                 \
   }
 
 class Row : public Flex {
@@ -241,7 +245,6 @@ class WrappingRow : public Widget {
   Length width_hint() const override { return width_; }
   Size layout(LayoutContext& ctx, const Limits& limits) override;
   void draw(DrawContext& ctx) const override { draw_children(ctx); }
-  bool covers(Point p) const override;
   std::span<Element> children() override { return children_; }
 
  private:
@@ -270,7 +273,6 @@ class Stack : public Widget {
   Length width_hint() const override;
   Length height_hint() const override;
   Size layout(LayoutContext& ctx, const Limits& limits) override;
-  void place(PlaceContext& ctx, Point origin) override;
   void draw(DrawContext& ctx) const override;
   EventStatus on_event(EventContext& ctx, const Event& event) override;
   bool covers(Point p) const override;
@@ -359,7 +361,7 @@ class TextInput : public Widget {
 
  private:
   std::size_t index_at(EventContext& ctx, float x) const;
-  float line_height() const { return size_.value_or(14) * 1.3f; }
+  float line_height() const { return resolved_size_ * 1.3f; }
   void edit(EventContext& ctx, std::string new_value, std::size_t caret);
   std::string placeholder_, value_;
   Padding padding_{5};

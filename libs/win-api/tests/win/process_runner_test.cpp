@@ -1,0 +1,100 @@
+#include "win_api/process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "win_api/handles.h"
+#include "win_test_util.h"
+
+#include <shellapi.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProcessRunner, RunsSystemToolAndCapturesOutput) {
+    auto run = win_api::run_system_tool("cmd.exe", {"/c", "echo hello"}, 20s);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exit_code, 0u);
+    EXPECT_EQ(run->standard_output, "hello\r\n");
+
+    auto code = win_api::run_system_tool("cmd.exe", {"/c", "exit 7"}, 20s);
+    ASSERT_TRUE(code) << code.error();
+    EXPECT_EQ(code->exit_code, 7u);
+}
+
+TEST(ProcessRunner, ArgumentsArriveExactlyAndBothStreamsAreRead) {
+    std::vector<std::string> args = {"plain", "two words", "", "quote\"inside", "C:\\a dir\\", "back\\\\\"slash",
+                                     "%PATH%", "&|<>^", "caf\xC3\xA9"};
+    std::vector<std::string> all = {"--print-args"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto run = win_api::run_program(win_test::peer_path(), all, 20s);
+    ASSERT_TRUE(run) << run.error();
+    std::string want;
+    for (const auto& a : args) want += "[" + a + "]\n";
+    // The peer writes through the C runtime in text mode: line breaks come as CR LF.
+    std::string got = run->standard_output;
+    std::erase(got, '\r');
+    EXPECT_EQ(got, want);
+    EXPECT_NE(run->standard_error.find("to stderr"), std::string::npos);
+    EXPECT_EQ(run->exit_code, 7u);
+}
+
+TEST(ProcessRunner, CommandLineSplitsBackThroughCommandLineToArgvW) {
+    std::vector<std::string> args = {"a b", "", "\"", "x\\", "x y\\", "\\\\\"q", "tab\there", "\xE2\x82\xAC \\"};
+    std::string line = win_api::build_command_line("C:\\Program Files\\tool.exe", args);
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(win_api::to_wide(line).c_str(), &argc);
+    ASSERT_NE(argv, nullptr);
+    std::vector<std::string> got;
+    for (int i = 0; i < argc; ++i) got.push_back(win_api::wide_to_string(argv[i], wcslen(argv[i])));
+    LocalFree(argv);
+    std::vector<std::string> want = {"C:\\Program Files\\tool.exe"};
+    want.insert(want.end(), args.begin(), args.end());
+    EXPECT_EQ(got, want) << line;
+}
+
+TEST(ProcessRunner, DeadlineTerminatesTheTool) {
+    ULONGLONG start = GetTickCount64();
+    auto run = win_api::run_program(win_test::peer_path(), {"--sleep", "30000"}, 700ms);
+    ULONGLONG took = GetTickCount64() - start;
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error(), "win_api_test_peer.exe did not finish within 700 milliseconds and was stopped.");
+    EXPECT_LT(took, 10000u);
+}
+
+TEST(ProcessRunner, GrandchildHoldingTheOutputDoesNotOutlastTheDeadline) {
+    ULONGLONG start = GetTickCount64();
+    auto run = win_api::run_program(win_test::peer_path(), {"--spawn-sleeper"}, 1500ms);
+    ULONGLONG took = GetTickCount64() - start;
+    ASSERT_TRUE(run) << run.error();  // the tool itself finished in time
+    EXPECT_EQ(run->exit_code, 0u);
+    EXPECT_EQ(run->standard_output.substr(0, 7), "spawned");
+    EXPECT_LT(took, 6000u);
+}
+
+TEST(ProcessRunner, OnlyTheChildsOwnHandlesAreInherited) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    win_api::OwnedHandle inheritable(CreateEventW(&sa, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(inheritable);
+    char value[32];
+    std::snprintf(value, sizeof value, "%llx", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(inheritable.get())));
+    auto run = win_api::run_program(win_test::peer_path(), {"--probe-handle", value}, 20s);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->standard_output.substr(0, 6), "closed");
+}
+
+TEST(ProcessRunner, RefusesWhatCannotBeAToolOrArgument) {
+    auto bad_name = win_api::run_system_tool("..\\cmd.exe", {}, 5s);
+    ASSERT_FALSE(bad_name);
+    EXPECT_EQ(bad_name.error(), "Invalid tool name");
+
+    auto nul = win_api::run_system_tool("cmd.exe", {std::string("a\0b", 3)}, 5s);
+    ASSERT_FALSE(nul);
+    EXPECT_EQ(nul.error(), "cmd.exe: an argument contains a null character");
+
+    auto missing = win_api::run_system_tool("quorvane-no-such-tool.exe", {}, 5s);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("(os error 2)"), std::string::npos) << missing.error();
+}
+
+}  // namespace
