@@ -135,6 +135,17 @@ class Driver {
       // Rest the pointer on the page's margin, away from every widget.
       move_to({6, 6});
     }, 400);
+    // Lets the pointer's arrival and the first frames settle (painting under Wine on a busy
+    // machine can lag): no frame for 0.6 s, or 5 s at most.
+    then([this] { since_ = GetTickCount64(); }, 0);
+    steps_.push_back([this] {
+      ULONGLONG now = GetTickCount64();
+      if (window_.frames() != frames_at_rest_) {
+        frames_at_rest_ = window_.frames();
+        quiet_since_ = now;
+      }
+      return now - quiet_since_ >= 600 || now - since_ > 5000;
+    });
     then([this] { frames_at_rest_ = window_.frames(); }, 1200);
     then([this] {
       check(window_.frames() == frames_at_rest_,
@@ -308,7 +319,7 @@ class Driver {
   int failures_ = 0;
   std::uint64_t frames_at_rest_ = 0;
   int ticks_ = 0;
-  ULONGLONG since_ = 0;
+  ULONGLONG since_ = 0, quiet_since_ = 0;
 };
 
 Driver* driver = nullptr;

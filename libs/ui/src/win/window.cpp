@@ -210,7 +210,8 @@ struct Window::Impl {
       PeekMessageW(&next, hwnd, next.message, next.message, PM_REMOVE);
       typed += chars.push(char16_t(next.wParam));
     }
-    typed += chars.flush();
+    // A high surrogate without its partner stays pending: text injected as VK_PACKET keys sends
+    // each half of a pair with a key-down of its own.
     std::optional<Key> key;
     if (auto n = named_key(unsigned(vk))) {
       key = Key(*n);
@@ -489,9 +490,9 @@ bool Window::open() {
   s.refresh_wheel_setting();
   s.clipboard.set_owner(hwnd);
   s.client.set_clipboard(&s.clipboard);
-  s.client.set_wake([impl = impl_.get()] {
+  s.client.set_wake([impl = impl_.get(), hwnd] {
     // One posted message at a time is enough: pump takes everything waiting.
-    if (!impl->wake_posted.exchange(true)) PostMessageW(impl->hwnd, kWakeMessage, 0, 0);
+    if (!impl->wake_posted.exchange(true)) PostMessageW(hwnd, kWakeMessage, 0, 0);
   });
   s.painter = std::make_unique<Painter>(hwnd, s.text);
   s.client.start(s.logical_client_size(), s.now());

@@ -235,6 +235,17 @@ TEST_F(HostFixture, InputArrivesInLogicalPixelsWithNamedKeysAndText) {
   EXPECT_EQ(keys[0].key, Key(NamedKey::F5));
   EXPECT_EQ(keys[0].text, "");
   EXPECT_EQ(keys[1].text, "\xF0\x9F\x98\x80");  // one character from the surrogate pair
+
+  // Injected text (VK_PACKET) brings each half of a pair with its own key-down.
+  client.events.clear();
+  // The unit rides in the high word; TranslateMessage turns it into the WM_CHAR.
+  PostMessageW(hwnd, WM_KEYDOWN, VK_PACKET, MAKELPARAM(1, 0xD83D));
+  pump_until([] { return false; }, 100ms);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_PACKET, MAKELPARAM(1, 0xDE03));
+  ASSERT_TRUE(pump_until([&] { return !client.of<keyboard::Pressed>().empty(); }));
+  keys = client.of<keyboard::Pressed>();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].text, "\xF0\x9F\x98\x83");
 }
 
 TEST_F(HostFixture, ResizeReachesTheClientInLogicalPixels) {

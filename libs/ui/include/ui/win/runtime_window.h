@@ -1,6 +1,19 @@
 #pragma once
 // Running an application's runtime in a Win32 window: the adapter between `ui::Runtime` and the
-// window host, and the one call a program's entry point makes.
+// window host, and the one call a program's entry point makes:
+//
+//   int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+//     ui::win::WindowOptions options;           // 1160 x 820, at least 840 x 610
+//     options.icon = ui::ImageHandle::from_rgba(64, 64, icon_pixels);
+//     return ui::win::run_application(
+//         std::make_unique<MyApp>(ui::application<State, Message>(boot, update, view)
+//                                     .title(title).theme(theme).subscription(subscription)),
+//         std::move(options));
+//   }
+//
+// Text uses "Segoe UI" where installed, else the system's message font, else a family the text
+// system has; closing the window is left to the application (subscribe to close requests and
+// answer with `Task::close_window()`).
 #include <memory>
 
 #include "ui/runtime.h"
