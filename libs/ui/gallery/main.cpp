@@ -235,8 +235,17 @@ class Driver {
     then([this] {
       auto b = bounds("tip-target");
       if (b) move_to(b->center());
-    }, 900);
+    }, 200);
     then([this] {
+      frames_at_rest_ = window_.frames();
+      since_ = GetTickCount64();
+    }, 0);
+    // The delay ends with a frame of its own, with no input in between.
+    steps_.push_back([this] {
+      return window_.frames() > frames_at_rest_ || GetTickCount64() - since_ > 5000;
+    });
+    then([this] {
+      check(window_.frames() > frames_at_rest_, "the tooltip's delay ends in a repaint by itself");
       check(drew_text("Tooltip on the right"), "hovering shows the tooltip after its delay");
     }, 0);
     pause_at("tooltip");

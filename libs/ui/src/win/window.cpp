@@ -198,6 +198,14 @@ struct Window::Impl {
     schedule();
   }
 
+  static std::optional<Key> key_of(WPARAM vk, const Modifiers& m) {
+    if (auto n = named_key(unsigned(vk))) return Key(*n);
+    // The layout's unshifted character; the high bit marks a dead key, which has none yet.
+    UINT base = MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_CHAR);
+    char32_t c = (base & 0x80000000u) ? 0 : char32_t(towlower(wchar_t(base & 0xFFFF)));
+    return character_key(unsigned(vk), c, m.shift);
+  }
+
   void key_down(WPARAM vk, LPARAM lp) {
     Modifiers m = current_modifiers();
     modifiers = m;
@@ -212,14 +220,7 @@ struct Window::Impl {
     }
     // A high surrogate without its partner stays pending: text injected as VK_PACKET keys sends
     // each half of a pair with a key-down of its own.
-    std::optional<Key> key;
-    if (auto n = named_key(unsigned(vk))) {
-      key = Key(*n);
-    } else {
-      UINT base = MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_CHAR);
-      char32_t c = (base & 0x80000000u) ? 0 : char32_t(towlower(wchar_t(base & 0xFFFF)));
-      key = character_key(unsigned(vk), c, m.shift);
-    }
+    std::optional<Key> key = key_of(vk, m);
     std::string text = typed_text(typed, m);
     if (!key && !text.empty()) key = Key(text);
     if (!key) return;
@@ -228,14 +229,7 @@ struct Window::Impl {
 
   void key_up(WPARAM vk) {
     Modifiers m = current_modifiers();
-    std::optional<Key> key;
-    if (auto n = named_key(unsigned(vk))) {
-      key = Key(*n);
-    } else {
-      UINT base = MapVirtualKeyW(UINT(vk), MAPVK_VK_TO_CHAR);
-      char32_t c = (base & 0x80000000u) ? 0 : char32_t(towlower(wchar_t(base & 0xFFFF)));
-      key = character_key(unsigned(vk), c, m.shift);
-    }
+    std::optional<Key> key = key_of(vk, m);
     if (key) send(keyboard::Released{*key, m});
     send_modifiers_if_changed();
   }
