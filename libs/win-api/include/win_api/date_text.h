@@ -22,7 +22,7 @@ struct DateTimeParts {
 std::string date_time_text(const DateTimeParts& parts);
 
 #ifdef _WIN32
-std::string date_time_text(const SYSTEMTIME& time);
+std::string system_time_text(const SYSTEMTIME& time);
 // An OLE automation date as written by VariantTimeToSystemTime; nothing for a date not greater
 // than 0 or one that VariantTimeToSystemTime rejects.
 std::optional<std::string> variant_date_to_text(double date);

@@ -4,7 +4,7 @@
 
 namespace win_api {
 
-std::string date_time_text(const SYSTEMTIME& t) {
+std::string system_time_text(const SYSTEMTIME& t) {
     return date_time_text(DateTimeParts{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond});
 }
 
@@ -13,13 +13,13 @@ std::optional<std::string> variant_date_to_text(double date) {
     if (!(date > 0.0)) return std::nullopt;
     SYSTEMTIME time{};
     if (!VariantTimeToSystemTime(date, &time)) return std::nullopt;
-    return date_time_text(time);
+    return system_time_text(time);
 }
 
 std::string local_time_text() {
     SYSTEMTIME time{};
     GetLocalTime(&time);
-    return date_time_text(time);
+    return system_time_text(time);
 }
 
 }  // namespace win_api
