@@ -59,11 +59,17 @@ Refusal check_guid(std::string_view field) {
 Refusal check_service_name(std::string_view name) {
   const std::string_view trimmed = trim(name);
   if (trimmed.empty() || trimmed.size() > 128) return "service name length invalid";
-  bool valid = !has_outer_white_space(name);
+  bool valid = true;
   for (char c : trimmed) {
     if (!(is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) valid = false;
   }
   if (valid) return std::nullopt;
+  return "invalid characters in service name: " + std::string(name);
+}
+
+// The name is checked trimmed; the one sent must be that same text.
+Refusal check_service_name_as_sent(std::string_view name) {
+  if (!has_outer_white_space(name)) return std::nullopt;
   return "invalid characters in service name: " + std::string(name);
 }
 
@@ -104,21 +110,21 @@ Refusal check_port_list(std::string_view field) {
   }
 }
 
-// Splits at ':'; each piece is 1..4 hex digits, except that the last piece may be an IPv4 address
+// Splits at ':'; each group is 1..4 hex digits, except that the last group may be an IPv4 address
 // when `v4_tail` allows it. Adds the number of 16-bit groups to `groups`.
 bool read_ipv6_groups(std::string_view part, bool v4_tail, std::size_t& groups) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = part.find(':', start);
     const bool last = colon == std::string_view::npos;
-    const std::string_view piece = part.substr(start, last ? std::string_view::npos : colon - start);
-    if (last && v4_tail && piece.find('.') != std::string_view::npos) {
-      if (!is_ipv4_address(piece)) return false;
+    const std::string_view group = part.substr(start, last ? std::string_view::npos : colon - start);
+    if (last && v4_tail && group.find('.') != std::string_view::npos) {
+      if (!is_ipv4_address(group)) return false;
       groups += 2;
       return true;
     }
-    if (piece.empty() || piece.size() > 4) return false;
-    for (char c : piece)
+    if (group.empty() || group.size() > 4) return false;
+    for (char c : group)
       if (!is_hex_digit(c)) return false;
     ++groups;
     if (last) return true;
@@ -216,7 +222,7 @@ struct Rules {
     if (auto r = check_service_name(c.service_name)) return r;
     if (!c.running && is_protected_service(c.service_name))
       return "refusing to stop protected Windows service '" + c.service_name + "'";
-    return std::nullopt;
+    return check_service_name_as_sent(c.service_name);
   }
   Refusal operator()(const C::SetServiceStartType& c) const {
     if (auto r = check_service_name(c.service_name)) return r;
@@ -224,16 +230,16 @@ struct Rules {
       return "invalid start_type: " + c.start_type;
     if (c.start_type == "disabled" && is_protected_service(c.service_name))
       return "refusing to disable protected Windows service '" + c.service_name + "'";
-    return std::nullopt;
+    return check_service_name_as_sent(c.service_name);
   }
   Refusal operator()(const C::SetStartupState& c) const { return check_startup(c.location, c.name); }
   Refusal operator()(const C::RemoveStartupEntry& c) const { return check_startup(c.location, c.name); }
   Refusal operator()(const C::SetDeviceEnabled& c) const {
     const std::string_view id = trim(c.instance_id);
-    if (id.empty() || id.size() > 260 || contains_nul(id) || has_outer_white_space(c.instance_id))
-      return std::string("invalid device instance ID");
+    if (id.empty() || id.size() > 260 || contains_nul(id)) return std::string("invalid device instance ID");
     if (!c.enabled && is_critical_device(id, ""))
       return "refusing to disable critical system device '" + std::string(id) + "'";
+    if (has_outer_white_space(c.instance_id)) return std::string("invalid device instance ID");
     return std::nullopt;
   }
   Refusal operator()(const C::SetFirewallProfileEnabled& c) const {

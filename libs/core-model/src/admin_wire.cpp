@@ -136,15 +136,15 @@ Json to_json(const std::string& v) { return Json(v); }
 Json to_json(StreamlineTweakId id) { return Json(std::string(streamline_tweak_id_name(id))); }
 
 Json to_json(const StreamlineOriginalValue& v) {
+  const std::size_t index = v.value.index();
   return std::visit(
-      [](const auto& alt) -> Json {
+      [index](const auto& alt) -> Json {
         using A = std::decay_t<decltype(alt)>;
         using O = StreamlineOriginalValue;
         if constexpr (std::is_same_v<A, O::RegAbsent>) {
           return Json("RegAbsent");
         } else {
           Json wrapped = Json::object();
-          const std::size_t index = O::Variant(alt).index();
           wrapped[std::string(kOriginalNames[index])] = Json(alt.value);
           return wrapped;
         }
@@ -317,15 +317,15 @@ class Decoder {
     if (auto err = enum_head(kOriginalNames, index, object_form)) return err;
     if (!object_form) {
       if (index != 0) return custom("invalid type: unit variant, expected newtype variant");
-      out = O::RegAbsent{};
+      out.value = O::RegAbsent{};
       return std::nullopt;
     }
     JsonStatus body;
     switch (index) {
-      case 0: body = read_unit(); out = O::RegAbsent{}; break;
-      case 1: { O::RegDword v; body = read(v.value); out = v; break; }
-      case 2: { O::ServiceStartType v; body = read(v.value); out = v; break; }
-      default: { O::TaskEnabled v; body = read(v.value); out = v; break; }
+      case 0: body = read_unit(); out.value = O::RegAbsent{}; break;
+      case 1: { O::RegDword v; body = read(v.value); out.value = v; break; }
+      case 2: { O::ServiceStartType v; body = read(v.value); out.value = v; break; }
+      default: { O::TaskEnabled v; body = read(v.value); out.value = v; break; }
     }
     if (body) return body;
     return enum_tail();

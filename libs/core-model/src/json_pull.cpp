@@ -19,24 +19,6 @@ int hex_value(unsigned char c) {
   return -1;
 }
 
-void push_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 constexpr const char* kEofValue = "EOF while parsing a value";
 constexpr const char* kEofString = "EOF while parsing a string";
 constexpr const char* kEofObject = "EOF while parsing an object";
@@ -165,7 +147,7 @@ JsonStatus JsonPull::read_unicode_escape(std::string& out) {
   if (auto err = read_hex4(n)) return err;
   if (n >= 0xDC00 && n <= 0xDFFF) return error("lone leading surrogate in hex escape");
   if (n < 0xD800 || n > 0xDBFF) {
-    push_code_point(out, n);
+    append_utf8(out, n);
     return std::nullopt;
   }
   // A leading surrogate must be followed at once by the escape of a trailing one.
@@ -185,12 +167,21 @@ JsonStatus JsonPull::read_unicode_escape(std::string& out) {
   if (auto err = read_hex4(n2)) return err;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
   const std::uint32_t cp = ((static_cast<std::uint32_t>(n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000;
-  push_code_point(out, cp);
+  append_utf8(out, cp);
   return std::nullopt;
 }
 
 JsonStatus JsonPull::read_string(std::string& out) {
   out.clear();
+  return scan_string(&out);
+}
+
+JsonStatus JsonPull::skip_string() { return scan_string(nullptr); }
+
+// Reads a string body up to its closing quote. With `out`, escapes are decoded into it and the
+// result must be UTF-8; without, the text is only checked for well-formed escapes (a skipped value
+// is dropped unread, so its bytes need no decoding).
+JsonStatus JsonPull::scan_string(std::string* out) {
   for (;;) {
     std::size_t run = index_;
     while (run < bytes_.size()) {
@@ -198,13 +189,13 @@ JsonStatus JsonPull::read_string(std::string& out) {
       if (c == '"' || c == '\\' || c < 0x20) break;
       ++run;
     }
-    out.append(bytes_.data() + index_, run - index_);
+    if (out) out->append(bytes_.data() + index_, run - index_);
     index_ = run;
     if (at_end()) return error(kEofString);
     const auto c = static_cast<unsigned char>(bytes_[index_]);
     if (c == '"') {
       ++index_;
-      if (!is_valid_utf8(out)) return error("invalid unicode code point");
+      if (out && !is_valid_utf8(*out)) return error("invalid unicode code point");
       return std::nullopt;
     }
     if (c != '\\') {
@@ -214,55 +205,28 @@ JsonStatus JsonPull::read_string(std::string& out) {
     ++index_;
     if (at_end()) return error(kEofString);
     const char escape = bytes_[index_++];
+    char decoded = 0;
     switch (escape) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '"': decoded = '"'; break;
+      case '\\': decoded = '\\'; break;
+      case '/': decoded = '/'; break;
+      case 'b': decoded = '\b'; break;
+      case 'f': decoded = '\f'; break;
+      case 'n': decoded = '\n'; break;
+      case 'r': decoded = '\r'; break;
+      case 't': decoded = '\t'; break;
       case 'u':
-        if (auto err = read_unicode_escape(out)) return err;
-        break;
+        if (out) {
+          if (auto err = read_unicode_escape(*out)) return err;
+        } else {
+          std::uint16_t ignored = 0;
+          if (auto err = read_hex4(ignored)) return err;
+        }
+        continue;
       default:
         return error("invalid escape");
     }
-  }
-}
-
-JsonStatus JsonPull::skip_string() {
-  for (;;) {
-    while (index_ < bytes_.size()) {
-      const auto c = static_cast<unsigned char>(bytes_[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++index_;
-    }
-    if (at_end()) return error(kEofString);
-    const auto c = static_cast<unsigned char>(bytes_[index_]);
-    if (c == '"') {
-      ++index_;
-      return std::nullopt;
-    }
-    if (c != '\\') {
-      ++index_;
-      return error(kControlInString);
-    }
-    ++index_;
-    if (at_end()) return error(kEofString);
-    const char escape = bytes_[index_++];
-    switch (escape) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        break;
-      case 'u': {
-        std::uint16_t ignored = 0;
-        if (auto err = read_hex4(ignored)) return err;
-        break;
-      }
-      default:
-        return error("invalid escape");
-    }
+    if (out) out->push_back(decoded);
   }
 }
 
@@ -274,17 +238,16 @@ JsonStatus JsonPull::expect_ident(std::string_view rest) {
   return std::nullopt;
 }
 
-JsonStatus JsonPull::read_number(JsonNumber& out) {
-  const std::size_t start = index_;
-  bool positive = true;
-  if (peek() == '-') {
-    eat();
-    positive = false;
-  }
-  return read_integer_part(positive, out, start);
-}
+JsonStatus JsonPull::read_number(JsonNumber& out) { return scan_number(&out); }
 
-JsonStatus JsonPull::read_integer_part(bool positive, JsonNumber& out, std::size_t start) {
+JsonStatus JsonPull::skip_number() { return scan_number(nullptr); }
+
+// Reads one number from its '-' or first digit. With `out`, its value is kept (and a value too
+// large for a double is an error); without, the number is only checked for well-formedness.
+JsonStatus JsonPull::scan_number(JsonNumber* out) {
+  const std::size_t start = index_;
+  const bool positive = peek() != '-';
+  if (!positive) eat();
   if (at_end()) return error(kEofValue);
   const auto first = static_cast<unsigned char>(bytes_[index_++]);
   std::uint64_t significand = 0;
@@ -297,16 +260,12 @@ JsonStatus JsonPull::read_integer_part(bool positive, JsonNumber& out, std::size
     while (auto next = peek()) {
       if (!is_digit(*next)) break;
       const unsigned digit = *next - '0';
-      if (significand > (UINT64_MAX - digit) / 10) {
-        // Too wide for 64 bits: the rest of the digits make it a floating-point value.
-        is_float = true;
-        while (auto more = peek()) {
-          if (!is_digit(*more)) break;
-          eat();
-        }
-        break;
-      }
       eat();
+      // Too wide for 64 bits: the remaining digits make it a floating-point value.
+      if (is_float || significand > (UINT64_MAX - digit) / 10) {
+        is_float = true;
+        continue;
+      }
       significand = significand * 10 + digit;
     }
   } else {
@@ -335,10 +294,11 @@ JsonStatus JsonPull::read_integer_part(bool positive, JsonNumber& out, std::size
       eat();
     }
   }
+  if (!out) return std::nullopt;
 
   if (!is_float) {
     if (positive) {
-      out = {JsonNumber::Kind::Unsigned, significand, 0, 0};
+      *out = {JsonNumber::Kind::Unsigned, significand, 0, 0};
       return std::nullopt;
     }
     // Negative: it must fit a signed 64-bit value; minus zero and wider values are floating.
@@ -346,54 +306,16 @@ JsonStatus JsonPull::read_integer_part(bool positive, JsonNumber& out, std::size
       const std::int64_t value = significand == (std::uint64_t{1} << 63)
                                      ? INT64_MIN
                                      : -static_cast<std::int64_t>(significand);
-      out = {JsonNumber::Kind::Signed, 0, value, 0};
+      *out = {JsonNumber::Kind::Signed, 0, value, 0};
       return std::nullopt;
     }
-    out = {JsonNumber::Kind::Float, 0, 0, -static_cast<double>(significand)};
+    *out = {JsonNumber::Kind::Float, 0, 0, -static_cast<double>(significand)};
     return std::nullopt;
   }
   const std::string text(bytes_.substr(start, index_ - start));
   const double value = std::strtod(text.c_str(), nullptr);
   if (std::isinf(value)) return error("number out of range");
-  out = {JsonNumber::Kind::Float, 0, 0, value};
-  return std::nullopt;
-}
-
-JsonStatus JsonPull::skip_number() {
-  if (peek() == '-') eat();
-  const unsigned char first = at_end() ? 0 : static_cast<unsigned char>(bytes_[index_]);
-  if (!at_end()) ++index_;
-  if (first == '0') {
-    if (auto next = peek(); next && is_digit(*next)) return peek_error(kInvalidNumber);
-  } else if (first >= '1' && first <= '9') {
-    while (auto next = peek()) {
-      if (!is_digit(*next)) break;
-      eat();
-    }
-  } else {
-    return error(kInvalidNumber);
-  }
-  if (peek() == '.') {
-    eat();
-    bool any_digit = false;
-    while (auto next = peek()) {
-      if (!is_digit(*next)) break;
-      eat();
-      any_digit = true;
-    }
-    if (!any_digit) return peek_error(kInvalidNumber);
-  }
-  if (peek() == 'e' || peek() == 'E') {
-    eat();
-    if (peek() == '+' || peek() == '-') eat();
-    const unsigned char c = at_end() ? 0 : static_cast<unsigned char>(bytes_[index_]);
-    if (!at_end()) ++index_;
-    if (!is_digit(c)) return error(kInvalidNumber);
-    while (auto next = peek()) {
-      if (!is_digit(*next)) break;
-      eat();
-    }
-  }
+  *out = {JsonNumber::Kind::Float, 0, 0, value};
   return std::nullopt;
 }
 

@@ -141,6 +141,7 @@ TEST(AdminWire, AcceptsEquivalentForms) {
       {R"({"SetStaticIpv4":{"interface_index":9,"prefix_length":24}})",
        C::SetStaticIpv4{9, std::nullopt, 24, std::nullopt}},
       {R"({"SetDeveloperOptions":{}})", C::SetDeveloperOptions{}},
+      {R"({"SetHagsEnabled":{"enabled":true,"x":1e400,"y":"\ud800"}})", C::SetHagsEnabled{true}},
       {R"({"SetUpdatePolicy":{}})", C::SetUpdatePolicy{}},
       {R"({"SetUpdatePolicy":[null,23,null,true]})", C::SetUpdatePolicy{std::nullopt, 23, std::nullopt, true}},
       {R"({"SetAdapterEnabled":{"interface_index":4294967295,"enabled":true}})",
@@ -185,6 +186,16 @@ struct Rejected {
   std::string input;
   std::string text;
 };
+
+template <class Parse>
+void expect_rejected(const std::vector<Rejected>& cases, Parse parse) {
+  for (const auto& [input, text] : cases) {
+    SCOPED_TRACE(input);
+    const auto got = parse(input);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.error_text(), text);
+  }
+}
 
 std::string all_command_names() {
   return "`SetDnsServers`, `SetStaticIpv4`, `RevealWifiPassword`, `SetAdapterEnabled`, `SetServiceState`, "
@@ -298,15 +309,13 @@ TEST(AdminWire, RejectsMalformedRequestsWithExactTexts) {
       {R"({"SetTimeZone":{"timezone_id":"abc"})", "EOF while parsing an object at line 1 column 36"},
       {R"({"SetTimeZone":{"x":[1,2)", "EOF while parsing a list at line 1 column 24"},
       {R"({"SetTimeZone":{"x":[1 2]}})", "expected `,` or `]` at line 1 column 24"},
+      {R"({"SetTimeZone":{"x":[1,]}})", "expected value at line 1 column 24"},
+      {R"({"SetTimeZone":{"x":{"a":1,}}})", "key must be a string at line 1 column 28"},
+      {R"({"SetTimeZone":{"x":01}})", "invalid number at line 1 column 22"},
       {R"({"SetTimeZone":{"x":{"a" 1}}})", "expected `:` at line 1 column 26"},
       {R"({"SetTimeZone":{"timezone_id":)", "EOF while parsing a value at line 1 column 30"},
   };
-  for (const auto& [input, text] : cases) {
-    SCOPED_TRACE(input);
-    const auto got = parse_admin_command(input);
-    ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error_text(), text);
-  }
+  expect_rejected(cases, parse_admin_command);
 }
 
 TEST(AdminWire, RejectsMalformedEventsWithExactTexts) {
@@ -319,12 +328,7 @@ TEST(AdminWire, RejectsMalformedEventsWithExactTexts) {
       {R"("Progress")", "invalid type: unit variant, expected struct variant"},
       {R"("Beat")", "unknown variant `Beat`, expected one of `Progress`, `Heartbeat`, `Done` at line 1 column 6"},
   };
-  for (const auto& [input, text] : cases) {
-    SCOPED_TRACE(input);
-    const auto got = parse_admin_event(input);
-    ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error_text(), text);
-  }
+  expect_rejected(cases, parse_admin_event);
 }
 
 TEST(AdminWire, ReportsTheLineAndByteColumnWhereReadingStopped) {

@@ -76,9 +76,10 @@ class JsonPull {
 
  private:
   JsonReadError error_at(std::size_t index, std::string message) const;
-  JsonStatus read_integer_part(bool positive, JsonNumber& out, std::size_t start);
+  JsonStatus scan_number(JsonNumber* out);
   JsonStatus read_unicode_escape(std::string& out);
   JsonStatus skip_string();
+  JsonStatus scan_string(std::string* out);
   JsonStatus skip_number();
   JsonStatus read_hex4(std::uint16_t& out);
 

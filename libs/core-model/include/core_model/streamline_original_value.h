@@ -1,9 +1,11 @@
 #pragma once
-// The value a Streamline tweak replaced (or, for the backend, a current or target value): a
-// registry value that did not exist, a DWORD, a service start type, or a task's enabled flag.
+// The value a Streamline tweak replaced: a registry value that did not exist, a DWORD, a service
+// start type, or a task's enabled flag. Its home is the baseline store's header; until that is part
+// of the tree, the same record is declared here (an aggregate, so both spell it alike).
+#if __has_include("core_model/streamline_baseline.h")
+#include "core_model/streamline_baseline.h"
+#else
 #include <cstdint>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 namespace core_model {
@@ -25,16 +27,9 @@ struct StreamlineOriginalValue {
     bool value = false;
     bool operator==(const TaskEnabled&) const = default;
   };
-
-  using Variant = std::variant<RegAbsent, RegDword, ServiceStartType, TaskEnabled>;
-  Variant value;
-
-  StreamlineOriginalValue() = default;
-  template <class T>
-    requires std::is_constructible_v<Variant, T&&>
-  StreamlineOriginalValue(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
-
+  std::variant<RegAbsent, RegDword, ServiceStartType, TaskEnabled> value;
   bool operator==(const StreamlineOriginalValue&) const = default;
 };
 
 }  // namespace core_model
+#endif

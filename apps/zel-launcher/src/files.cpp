@@ -1,0 +1,470 @@
+#include "files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core_model/text.h"
+#include "core_model/winpath.h"
+
+namespace zel_launcher {
+namespace {
+
+constexpr std::uint64_t kMaxBytes = 0xFFFFFFFF;
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void append_ascii_lower(std::string& out, std::string_view s) {
+  const std::size_t at = out.size();
+  out.append(s);
+  for (std::size_t i = at; i < out.size(); ++i) out[i] = core_model::ascii_lower(out[i]);
+}
+
+std::string display_from_exact(std::string_view exact) {
+  return core_model::utf16_to_utf8_lossy(core_model::wtf8_to_utf16(exact));
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::uint32_t get_u32(const char* p) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+std::uint16_t get_u16(const char* p) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
+}
+
+// Streams into an OutputFile through an 8192-byte buffer.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(OutputFile& file) : file_(file) {}
+  bool write(std::string_view data) {
+    if (buffer_.size() + data.size() > kSize) {
+      if (!flush()) return false;
+      if (data.size() >= kSize) return file_.write(data.data(), data.size());
+    }
+    buffer_.append(data);
+    return true;
+  }
+  bool flush() {
+    const bool ok = buffer_.empty() || file_.write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 8192;
+  OutputFile& file_;
+  std::string buffer_;
+};
+
+// Reads an InputFile through an 8192-byte buffer; large reads go straight to the destination.
+class BufferedReader {
+ public:
+  explicit BufferedReader(InputFile& file) : file_(file) {}
+  // False at a read error or when the file ends first.
+  bool read_exact(char* out, std::size_t size) {
+    const std::size_t from_buffer = std::min(size, end_ - at_);
+    std::memcpy(out, buffer_ + at_, from_buffer);
+    at_ += from_buffer;
+    out += from_buffer;
+    size -= from_buffer;
+    while (size > 0) {
+      if (size >= sizeof buffer_) {
+        const auto got = file_.read(out, size);
+        if (!got || *got == 0) return false;
+        out += *got;
+        size -= *got;
+        continue;
+      }
+      const auto got = file_.read(buffer_, sizeof buffer_);
+      if (!got || *got == 0) return false;
+      at_ = 0;
+      end_ = *got;
+      const std::size_t take = std::min(size, end_);
+      std::memcpy(out, buffer_, take);
+      at_ = take;
+      out += take;
+      size -= take;
+    }
+    return true;
+  }
+
+ private:
+  InputFile& file_;
+  char buffer_[8192];
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
+bool write_record_name(std::string& chunk, std::string_view exact) {
+  if (core_model::is_valid_utf8(exact)) {
+    if (exact.empty() || exact.size() > 0x7FFF) return false;
+    const auto word = static_cast<std::uint16_t>(exact.size());
+    chunk.push_back(static_cast<char>(word & 0xFF));
+    chunk.push_back(static_cast<char>(word >> 8));
+    chunk.append(exact);
+    return true;
+  }
+  const std::u16string units = core_model::wtf8_to_utf16(exact);
+  if (units.empty() || units.size() > 0x7FFF) return false;
+  const auto word = static_cast<std::uint16_t>(units.size() | 0x8000);
+  chunk.push_back(static_cast<char>(word & 0xFF));
+  chunk.push_back(static_cast<char>(word >> 8));
+  for (char16_t u : units) {
+    chunk.push_back(static_cast<char>(u & 0xFF));
+    chunk.push_back(static_cast<char>(u >> 8));
+  }
+  return true;
+}
+
+bool write_chunk(BufferedWriter& out, std::string& chunk, const ProtectBytes& protect) {
+  const ProtectResult blob = protect(chunk, true);
+  if (!blob.ok || blob.bytes.empty() || blob.bytes.size() > kChunkLimit) return false;
+  std::string length;
+  put_u32(length, static_cast<std::uint32_t>(blob.bytes.size()));
+  chunk.clear();
+  return out.write(length) && out.write(blob.bytes);
+}
+
+bool parse_chunk(FileIndex& index, std::string_view plain) {
+  std::size_t at = 0;
+  std::u16string units;
+  while (at < plain.size()) {
+    if (plain.size() - at < 4) return false;
+    const std::uint32_t parent = get_u32(plain.data() + at);
+    if (parent != kNoEntry && parent >= index.entries.size()) return false;
+    if (plain.size() - at < 6) return false;
+    const std::uint16_t word = get_u16(plain.data() + at + 4);
+    at += 6;
+    const std::size_t n = word & 0x7FFF;
+    const bool wide = (word & 0x8000) != 0;
+    if (n == 0) return false;
+    const std::size_t bytes = wide ? 2 * n : n;
+    if (plain.size() - at < bytes) return false;
+    const std::string_view raw = plain.substr(at, bytes);
+    at += bytes;
+    bool added;
+    if (wide) {
+      units.resize(n);
+      for (std::size_t k = 0; k < n; ++k) units[k] = static_cast<char16_t>(get_u16(raw.data() + 2 * k));
+      added = add_entry(index, parent, core_model::utf16_to_wtf8(units)).first;
+    } else {
+      if (!core_model::is_valid_utf8(raw)) return false;
+      added = add_entry(index, parent, raw).first;
+    }
+    if (!added) return false;
+  }
+  return true;
+}
+
+bool is_drive_prefix(std::string_view c) {
+  return c.size() == 2 && c[1] == ':' && ((c[0] >= 'a' && c[0] <= 'z') || (c[0] >= 'A' && c[0] <= 'Z'));
+}
+
+bool has_digits_tmp_suffix(std::string_view name, std::string_view stem) {
+  if (!name.starts_with(stem)) return false;
+  name.remove_prefix(stem.size());
+  if (!name.starts_with('.') || !name.ends_with(".tmp")) return false;
+  const std::string_view digits = name.substr(1, name.size() - 5);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::shared_ptr<SharedFileIndex> create_shared_index() { return std::make_shared<SharedFileIndex>(); }
+
+std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
+  if (index.entries.size() >= kNoEntry) return {false, kNoEntry};
+  if (parent != kNoEntry && parent >= index.entries.size()) return {false, kNoEntry};
+  // Pure ASCII names (nearly all of them) skip decoding and the Unicode tables.
+  const bool ascii = is_ascii(exact_name);
+  const bool exact_is_utf8 = ascii || core_model::is_valid_utf8(exact_name);
+  std::string display_storage;
+  std::string_view display = exact_name;
+  if (!exact_is_utf8) {
+    display_storage = display_from_exact(exact_name);
+    display = display_storage;
+  }
+  std::string folded_storage;
+  std::size_t folded_size = display.size();
+  if (!ascii) {
+    folded_storage = core_model::to_lower(display);
+    folded_size = folded_storage.size();
+  }
+  if (index.names.size() + display.size() > kMaxBytes) return {false, kNoEntry};
+  if (index.folded.size() + folded_size + 1 > kMaxBytes) return {false, kNoEntry};
+
+  const auto i = static_cast<std::uint32_t>(index.entries.size());
+  IndexEntry e;
+  e.parent = parent;
+  e.name_offset = static_cast<std::uint32_t>(index.names.size());
+  e.folded_offset = static_cast<std::uint32_t>(index.folded.size());
+  if (parent != kNoEntry) {
+    e.next_sibling = index.entries[parent].first_child;
+    index.entries[parent].first_child = i;
+  }
+  index.entries.push_back(e);
+  if (!exact_is_utf8) index.exact_names.emplace(i, std::string(exact_name));
+  index.names.append(display);
+  if (ascii) {
+    append_ascii_lower(index.folded, display);
+  } else {
+    index.folded.append(folded_storage);
+  }
+  index.folded.push_back('\0');
+  ++index.live_count;
+  return {true, i};
+}
+
+std::string_view entry_display_name(const FileIndex& index, std::uint32_t i) {
+  const std::size_t begin = index.entries[i].name_offset;
+  const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].name_offset : index.names.size();
+  return std::string_view(index.names).substr(begin, end - begin);
+}
+
+std::string_view entry_folded_name(const FileIndex& index, std::uint32_t i) {
+  const std::size_t begin = index.entries[i].folded_offset;
+  const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].folded_offset : index.folded.size();
+  return std::string_view(index.folded).substr(begin, end - begin - 1);
+}
+
+std::string_view entry_name(const FileIndex& index, std::uint32_t i) {
+  if (!index.exact_names.empty()) {
+    const auto found = index.exact_names.find(i);
+    if (found != index.exact_names.end()) return found->second;
+  }
+  return entry_display_name(index, i);
+}
+
+std::string entry_path(const FileIndex& index, std::uint32_t i) {
+  std::vector<std::uint32_t> chain;
+  for (std::uint32_t at = i; at != kNoEntry; at = index.entries[at].parent) chain.push_back(at);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty() && path.back() != '\\') path.push_back('\\');
+    path.append(entry_name(index, *it));
+  }
+  return path;
+}
+
+std::pair<bool, std::uint32_t> find_child(const FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
+  if (parent >= index.entries.size()) return {false, kNoEntry};
+  for (std::uint32_t c = index.entries[parent].first_child; c != kNoEntry; c = index.entries[c].next_sibling) {
+    if (index.removed.contains(c)) continue;
+    if (entry_name(index, c) == exact_name) return {true, c};
+  }
+  return {false, kNoEntry};
+}
+
+std::pair<bool, std::uint32_t> find_entry(const FileIndex& index, std::string_view root_path,
+                                          std::string_view relative_path) {
+  std::uint32_t at = kNoEntry;
+  const std::size_t first = std::min<std::size_t>(26, index.entries.size());
+  for (std::uint32_t i = 0; i < first; ++i) {
+    if (index.entries[i].parent == kNoEntry && entry_name(index, i) == root_path) {
+      at = i;
+      break;
+    }
+  }
+  if (at == kNoEntry) return {false, kNoEntry};
+  // A relative path that starts at a root is not relative.
+  if (!relative_path.empty() && (relative_path.front() == '\\' || relative_path.front() == '/'))
+    return {false, kNoEntry};
+  std::size_t start = 0;
+  while (start <= relative_path.size()) {
+    std::size_t end = relative_path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = relative_path.size();
+    const std::string_view component = relative_path.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    if (component == "." || component == ".." || is_drive_prefix(component)) return {false, kNoEntry};
+    const auto [found, child] = find_child(index, at, component);
+    if (!found) return {false, kNoEntry};
+    at = child;
+  }
+  return {true, at};
+}
+
+bool counts_removed(const FileIndex& index, std::uint32_t i) {
+  if (index.removed.empty()) return false;
+  for (std::uint32_t at = i; at != kNoEntry; at = index.entries[at].parent)
+    if (index.removed.contains(at)) return true;
+  return false;
+}
+
+void remove_entry(FileIndex& index, std::uint32_t i) {
+  if (i >= index.entries.size() || counts_removed(index, i)) return;
+  // Count what is still live below (subtrees already removed were counted off before).
+  std::uint64_t gone = 0;
+  std::vector<std::uint32_t> stack{i};
+  while (!stack.empty()) {
+    const std::uint32_t at = stack.back();
+    stack.pop_back();
+    ++gone;
+    for (std::uint32_t c = index.entries[at].first_child; c != kNoEntry; c = index.entries[c].next_sibling)
+      if (!index.removed.contains(c)) stack.push_back(c);
+  }
+  index.removed.insert(i);
+  index.live_count -= std::min(gone, index.live_count);
+}
+
+std::uint64_t live_count(const FileIndex& index) { return index.live_count; }
+
+void shrink_index(FileIndex& index) {
+  index.entries.shrink_to_fit();
+  index.names.shrink_to_fit();
+  index.folded.shrink_to_fit();
+}
+
+// ---- The index file -----------------------------------------------------------------------------
+
+std::optional<std::string> index_file_path_from(std::optional<std::string_view> local_app_data) {
+  if (!local_app_data) return std::nullopt;
+  const std::string_view v = *local_app_data;
+  if (!core_model::win_path_is_absolute(v)) return std::nullopt;
+  std::string folder(v);
+  if (folder.back() != '\\' && folder.back() != '/') folder.push_back('\\');
+  return folder + "Quorvane\\file-index-v2.dat";
+}
+
+std::optional<std::string> index_file_path() {
+  const auto value = environment_value("LOCALAPPDATA");
+  if (!value) return std::nullopt;
+  return index_file_path_from(std::string_view(*value));
+}
+
+bool write_file_index(const FileIndex& index, const std::string& path, FileSystem& fs,
+                      const ProtectBytes& protect) {
+  if (!fs.create_directories(std::string(parent_of(path)))) return false;
+  const std::string temp = temporary_path_for(path, current_process_id());
+  auto file = fs.create(temp);
+  if (!file) {
+    fs.remove(temp);
+    return false;
+  }
+  const auto fail = [&] {
+    file->close();
+    file.reset();
+    fs.remove(temp);
+    return false;
+  };
+  BufferedWriter out(*file);
+  if (!out.write(kIndexMagic)) return fail();
+
+  const std::size_t count = index.entries.size();
+  // Removed entries (and everything below them) are left out and the rest renumbered without gaps.
+  std::vector<std::uint32_t> renumbered;
+  if (!index.removed.empty()) renumbered.assign(count, kNoEntry);
+  std::uint32_t next = 0;
+  std::string chunk;
+  chunk.reserve(kChunkPlainBytes + 6 + 2 * 0x7FFF);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t parent = index.entries[i].parent;
+    if (!index.removed.empty()) {
+      if (index.removed.contains(i)) continue;
+      if (parent != kNoEntry) {
+        parent = renumbered[parent];
+        if (parent == kNoEntry) continue;  // its parent was left out
+      }
+      renumbered[i] = next;
+    }
+    ++next;
+    put_u32(chunk, parent);
+    if (!write_record_name(chunk, entry_name(index, i))) return fail();
+    if (chunk.size() >= kChunkPlainBytes && !write_chunk(out, chunk, protect)) return fail();
+  }
+  if (!chunk.empty() && !write_chunk(out, chunk, protect)) return fail();
+  std::string end;
+  put_u32(end, 0);
+  if (!out.write(end) || !out.flush() || !file->flush_to_disk()) return fail();
+  const bool closed = file->close();
+  file.reset();
+  if (!closed || !fs.replace(temp, path)) {
+    fs.remove(temp);
+    return false;
+  }
+  return true;
+}
+
+void save_file_index(const SharedFileIndex& shared, const std::optional<std::string>& path,
+                     FileSystem& fs, const ProtectBytes& protect) {
+  if (!path) return;
+  std::shared_lock guard(shared.lock);
+  write_file_index(shared.index, *path, fs, protect);
+}
+
+namespace {
+
+// Reads the file's chunks in order and hands each one's plain bytes to `use`; false when the file
+// is missing, unreadable or invalid, or when `use` refuses a chunk.
+template <class F>
+bool for_each_chunk(const std::string& path, FileSystem& fs, const ProtectBytes& protect, F&& use) {
+  auto file = fs.open(path);
+  if (!file) return false;
+  BufferedReader in(*file);
+  char magic[8];
+  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return false;
+  std::string blob;
+  for (;;) {
+    char length_bytes[4];
+    if (!in.read_exact(length_bytes, 4)) return false;
+    const std::uint32_t length = get_u32(length_bytes);
+    if (length == 0) return true;
+    if (length > kChunkLimit) return false;
+    blob.resize(length);
+    if (!in.read_exact(blob.data(), length)) return false;
+    const ProtectResult plain = protect(blob, false);
+    if (!plain.ok || !use(std::string_view(plain.bytes))) return false;
+  }
+}
+
+}  // namespace
+
+std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
+  // A first pass only counts records and name bytes, so the buffers are sized once: growing them
+  // while parsing would copy and touch several times the final memory of a large index. The
+  // counts are only a hint; the second pass validates everything.
+  std::size_t records = 0;
+  std::size_t name_bytes = 0;
+  const bool counted = for_each_chunk(path, fs, protect, [&](std::string_view chunk) {
+    for (std::size_t at = 0; at + 6 <= chunk.size();) {
+      const std::uint16_t word = get_u16(chunk.data() + at + 4);
+      const std::size_t n = word & 0x7FFF;
+      ++records;
+      name_bytes += (word & 0x8000) ? 3 * n : n;  // a UTF-16 unit is at most 3 UTF-8 bytes
+      at += 6 + ((word & 0x8000) ? 2 * n : n);
+    }
+    return true;
+  });
+  if (!counted) return std::nullopt;
+  FileIndex index;
+  index.entries.reserve(records);
+  index.names.reserve(name_bytes);
+  index.folded.reserve(name_bytes + records + name_bytes / 16);
+  if (!for_each_chunk(path, fs, protect, [&](std::string_view chunk) { return parse_chunk(index, chunk); }))
+    return std::nullopt;
+  return index;
+}
+
+bool is_launcher_data_file_name(std::string_view name) {
+  // The recently used list holds queries, paths and window titles in plain text: it goes too.
+  if (name == "file-index-v1.dat" || name == "file-index-v2.dat" || name == "launcher-mru.tsv") return true;
+  return has_digits_tmp_suffix(name, "file-index-v1") || has_digits_tmp_suffix(name, "file-index-v2") ||
+         has_digits_tmp_suffix(name, "launcher-mru");
+}
+
+std::optional<std::string> delete_index_files_in(const std::string& folder, FileSystem& fs) {
+  return fs.delete_matching(folder, is_launcher_data_file_name);
+}
+
+std::optional<std::string> delete_index_files(FileSystem& fs) {
+  const auto path = index_file_path();
+  if (!path) return std::nullopt;
+  return delete_index_files_in(std::string(parent_of(*path)), fs);
+}
+
+}  // namespace zel_launcher

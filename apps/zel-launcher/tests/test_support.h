@@ -1,0 +1,61 @@
+#pragma once
+// Fixtures shared by the launcher's tests: a scratch folder and a fake chunk protector.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <random>
+#include <string>
+
+#include "files.h"
+
+namespace zel_launcher::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("qv-launcher-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Stands in for the Windows data protection: a tagged, byte-flipped copy, so plain bytes never
+// appear in the file and foreign or damaged blobs are refused.
+inline ProtectResult fake_protect(std::string_view bytes, bool protect) {
+  ProtectResult r;
+  if (protect) {
+    r.bytes = "PROT";
+    for (char c : bytes) r.bytes.push_back(static_cast<char>(~c));
+    r.ok = true;
+    return r;
+  }
+  if (!bytes.starts_with("PROT")) {
+    r.error = 13;  // ERROR_INVALID_DATA
+    return r;
+  }
+  for (char c : bytes.substr(4)) r.bytes.push_back(static_cast<char>(~c));
+  r.ok = true;
+  return r;
+}
+
+}  // namespace zel_launcher::testing
