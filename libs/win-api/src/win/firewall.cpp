@@ -6,8 +6,7 @@
 #include <oleauto.h>
 #include <netfw.h>
 
-#include "win_api/com.h"
-#include "win_api/error_text.h"
+#include "win/com_reader.h"
 
 namespace win_api {
 
@@ -16,22 +15,7 @@ namespace {
 // CLSID_NetFwPolicy2 {E2B3C97F-6AE1-41AC-817A-F6F92166D7DD}
 constexpr CLSID kClsidNetFwPolicy2 = {0xE2B3C97F, 0x6AE1, 0x41AC, {0x81, 0x7A, 0xF6, 0xF9, 0x21, 0x66, 0xD7, 0xDD}};
 
-Error com_failure(HRESULT hr) { return fail(com_error_text(hr)); }
-
-struct OpenPolicy {
-    ComApartment apartment;
-    ComPtr<INetFwPolicy2> policy;
-};
-
-Result<OpenPolicy> open_policy() {
-    auto apartment = ComApartment::enter(ComThreading::MultiThreaded);
-    if (!apartment) return fail(apartment.error());
-    OpenPolicy open{std::move(*apartment), {}};
-    HRESULT hr = CoCreateInstance(kClsidNetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, __uuidof(INetFwPolicy2),
-                                  open.policy.put_void());
-    if (FAILED(hr)) return fail(windows_error_text(hr));
-    return open;
-}
+Result<InProcessObject<INetFwPolicy2>> open_policy() { return create_in_process<INetFwPolicy2>(kClsidNetFwPolicy2); }
 
 // An optional text property: empty when it cannot be read or is not set.
 template <class Getter>
@@ -94,7 +78,7 @@ Result<std::vector<FirewallRule>> list_firewall_rules() {
     auto open = open_policy();
     if (!open) return fail(open.error());
     ComPtr<INetFwRules> rules;
-    HRESULT hr = open->policy->get_Rules(rules.put());
+    HRESULT hr = open->object->get_Rules(rules.put());
     if (FAILED(hr)) return com_failure(hr);
     if (!rules) return com_failure(E_POINTER);
     ComPtr<IUnknown> enum_unknown;
@@ -131,7 +115,7 @@ Result<std::vector<FirewallProfileState>> read_firewall_profiles() {
     if (!open) return fail(open.error());
     std::vector<FirewallProfileState> profiles;
     for (const auto& kind : kFirewallProfiles) {
-        auto profile = read_firewall_profile(open->policy.get(), kind);
+        auto profile = read_firewall_profile(open->object.get(), kind);
         if (!profile) return fail(profile.error());
         profiles.push_back(std::move(*profile));
     }

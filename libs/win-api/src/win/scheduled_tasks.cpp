@@ -6,9 +6,8 @@
 #include <oleauto.h>
 #include <taskschd.h>
 
-#include "win_api/com.h"
+#include "win/com_reader.h"
 #include "win_api/date_text.h"
-#include "win_api/error_text.h"
 
 namespace win_api {
 
@@ -103,24 +102,21 @@ HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list) 
 }  // namespace
 
 Result<std::vector<ScheduledTask>> list_scheduled_tasks() {
-    auto apartment = ComApartment::enter(ComThreading::MultiThreaded);
-    if (!apartment) return fail(apartment.error());
     std::vector<ScheduledTask> list;
     {
-        ComPtr<ITaskService> service;
-        HRESULT hr = CoCreateInstance(kClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
-                                      service.put_void());
-        if (FAILED(hr)) return fail(windows_error_text(hr));
+        auto service = create_in_process<ITaskService>(kClsidTaskScheduler);
+        if (!service) return fail(service.error());
         Variant none_server, none_user, none_domain, none_password;
-        hr = service->Connect(*none_server.get(), *none_user.get(), *none_domain.get(), *none_password.get());
-        if (FAILED(hr)) return fail(com_error_text(hr));
+        HRESULT hr = service->object->Connect(*none_server.get(), *none_user.get(), *none_domain.get(),
+                                              *none_password.get());
+        if (FAILED(hr)) return com_failure(hr);
         ComPtr<ITaskFolder> root;
         Bstr root_path = Bstr::from_utf8("\\");
-        hr = service->GetFolder(root_path.get(), root.put());
-        if (FAILED(hr)) return fail(com_error_text(hr));
-        if (!root) return fail(com_error_text(E_POINTER));
+        hr = service->object->GetFolder(root_path.get(), root.put());
+        if (FAILED(hr)) return com_failure(hr);
+        if (!root) return com_failure(E_POINTER);
         hr = walk_task_folder(root.get(), list);
-        if (FAILED(hr)) return fail(com_error_text(hr));
+        if (FAILED(hr)) return com_failure(hr);
     }
     sort_scheduled_tasks(list);
     return list;

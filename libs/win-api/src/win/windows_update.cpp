@@ -6,9 +6,8 @@
 #include <oleauto.h>
 #include <wuapi.h>
 
-#include "win_api/com.h"
+#include "win/com_reader.h"
 #include "win_api/date_text.h"
-#include "win_api/error_text.h"
 
 namespace win_api {
 
@@ -17,23 +16,17 @@ namespace {
 // CLSID_UpdateSession {4CB43D7F-7EEE-4906-8698-60DA1C38F2FE}
 constexpr CLSID kClsidUpdateSession = {0x4CB43D7F, 0x7EEE, 0x4906, {0x86, 0x98, 0x60, 0xDA, 0x1C, 0x38, 0xF2, 0xFE}};
 
-Error com_failure(HRESULT hr) { return fail(com_error_text(hr)); }
-
-// Declared in this order so the searcher and session are released before COM is uninitialised.
+// Declared in this order so the searcher is released before the session and COM.
 struct OpenSearcher {
-    ComApartment apartment;
-    ComPtr<IUpdateSession> session;
+    InProcessObject<IUpdateSession> session;
     ComPtr<IUpdateSearcher> searcher;
 };
 
 Result<OpenSearcher> open_searcher() {
-    auto apartment = ComApartment::enter(ComThreading::MultiThreaded);
-    if (!apartment) return fail(apartment.error());
-    OpenSearcher open{std::move(*apartment), {}, {}};
-    HRESULT hr = CoCreateInstance(kClsidUpdateSession, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IUpdateSession),
-                                  open.session.put_void());
-    if (FAILED(hr)) return fail(windows_error_text(hr));
-    hr = open.session->CreateUpdateSearcher(open.searcher.put());
+    auto session = create_in_process<IUpdateSession>(kClsidUpdateSession);
+    if (!session) return fail(session.error());
+    OpenSearcher open{std::move(*session), {}};
+    HRESULT hr = open.session.object->CreateUpdateSearcher(open.searcher.put());
     if (FAILED(hr)) return com_failure(hr);
     if (!open.searcher) return com_failure(E_POINTER);
     return open;
