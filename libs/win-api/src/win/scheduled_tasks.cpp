@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include <oleauto.h>
-#include <taskschd.h>
+
+#include "win/task_walk.h"
 
 #include "win/com_reader.h"
 #include "win_api/date_text.h"
@@ -67,8 +68,8 @@ std::optional<ScheduledTask> read_task(IRegisteredTaskCollection* tasks, LONG in
     return record;
 }
 
-// Fails with the HRESULT of the first listing that cannot be made; a sub-folder refused with
-// E_ACCESSDENIED is left out, keeping whatever its walk appended before the refusal.
+}  // namespace
+
 HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list) {
     ComPtr<IRegisteredTaskCollection> tasks;
     HRESULT hr = folder->GetTasks(kTaskEnumHidden, tasks.put());
@@ -98,8 +99,6 @@ HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list) 
     }
     return S_OK;
 }
-
-}  // namespace
 
 Result<std::vector<ScheduledTask>> list_scheduled_tasks() {
     std::vector<ScheduledTask> list;
