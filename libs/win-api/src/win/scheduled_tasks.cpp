@@ -5,9 +5,8 @@
 
 #include <oleauto.h>
 
-#include "win/task_walk.h"
-
 #include "win/com_reader.h"
+#include "win/task_walk.h"
 #include "win_api/date_text.h"
 
 namespace win_api {

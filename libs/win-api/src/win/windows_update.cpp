@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include <oleauto.h>
-#include <wuapi.h>
 
 #include "win/com_reader.h"
+#include "win/update_history.h"
 #include "win_api/date_text.h"
 
 namespace win_api {
@@ -125,6 +125,8 @@ std::optional<UpdateHistoryEntry> read_update_history_entry(IUpdateHistoryEntryC
     return record;
 }
 
+}  // namespace
+
 Result<std::vector<UpdateHistoryEntry>> query_update_history(IUpdateSearcher* searcher) {
     LONG total = 0;
     HRESULT hr = searcher->GetTotalHistoryCount(&total);
@@ -144,8 +146,6 @@ Result<std::vector<UpdateHistoryEntry>> query_update_history(IUpdateSearcher* se
     }
     return entries;
 }
-
-}  // namespace
 
 Result<UpdateSearchResult> search_windows_updates() {
     auto open = open_searcher();

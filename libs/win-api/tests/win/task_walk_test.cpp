@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fake_com.h"
+
 namespace {
 
 using win_api::ScheduledTask;
+using win_test::Fake;
+using win_test::put_text;
 
 struct TaskSpec {
     std::wstring path;
@@ -35,42 +39,6 @@ struct FolderSpec {
 
 // Every GetTasks call's flags, in call order.
 std::vector<LONG> g_task_flags;
-
-template <class I>
-class Fake : public I {
-public:
-    virtual ~Fake() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) ||
-            IsEqualIID(iid, __uuidof(I))) {
-            *out = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-
-private:
-    ULONG refs_ = 1;
-};
-
-HRESULT put_text(const std::wstring& text, BSTR* out) {
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return S_OK;
-}
 
 class FakeTask : public Fake<IRegisteredTask> {
 public:
