@@ -7,6 +7,7 @@
 #include <netfw.h>
 
 #include "win/com_reader.h"
+#include "win/firewall_rules.h"
 
 namespace win_api {
 
@@ -74,20 +75,8 @@ Result<FirewallProfileState> read_firewall_profile(INetFwPolicy2* policy, const 
 
 }  // namespace
 
-Result<std::vector<FirewallRule>> list_firewall_rules() {
-    auto open = open_policy();
-    if (!open) return fail(open.error());
-    ComPtr<INetFwRules> rules;
-    HRESULT hr = open->object->get_Rules(rules.put());
-    if (FAILED(hr)) return com_failure(hr);
-    if (!rules) return com_failure(E_POINTER);
-    ComPtr<IUnknown> enum_unknown;
-    hr = rules->get__NewEnum(enum_unknown.put());
-    if (FAILED(hr)) return com_failure(hr);
-    ComPtr<IEnumVARIANT> items;
-    hr = enum_unknown.query(__uuidof(IEnumVARIANT), items);
-    if (FAILED(hr)) return com_failure(hr);
-
+Result<std::vector<FirewallRule>> collect_firewall_rules(IEnumVARIANT* items) {
+    HRESULT hr = S_OK;
     std::vector<FirewallRule> list;
     for (;;) {
         Variant item;
@@ -108,6 +97,22 @@ Result<std::vector<FirewallRule>> list_firewall_rules() {
     }
     sort_firewall_rules(list);
     return list;
+}
+
+Result<std::vector<FirewallRule>> list_firewall_rules() {
+    auto open = open_policy();
+    if (!open) return fail(open.error());
+    ComPtr<INetFwRules> rules;
+    HRESULT hr = open->object->get_Rules(rules.put());
+    if (FAILED(hr)) return com_failure(hr);
+    if (!rules) return com_failure(E_POINTER);
+    ComPtr<IUnknown> enum_unknown;
+    hr = rules->get__NewEnum(enum_unknown.put());
+    if (FAILED(hr)) return com_failure(hr);
+    ComPtr<IEnumVARIANT> items;
+    hr = enum_unknown.query(__uuidof(IEnumVARIANT), items);
+    if (FAILED(hr)) return com_failure(hr);
+    return collect_firewall_rules(items.get());
 }
 
 Result<std::vector<FirewallProfileState>> read_firewall_profiles() {
