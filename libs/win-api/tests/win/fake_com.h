@@ -1,21 +1,22 @@
 #pragma once
-// A base for scripted COM objects in tests: reference counting, QueryInterface for IUnknown,
-// IDispatch and the one interface, and an IDispatch that does nothing.
+// Bases for scripted COM objects in tests: reference counting and QueryInterface for IUnknown and
+// the one interface (IDispatch too when it derives from it), and an IDispatch that does nothing.
 #include <windows.h>
 #include <oaidl.h>
 #include <oleauto.h>
 
 #include <string>
+#include <type_traits>
 
 namespace win_test {
 
 template <class I>
-class Fake : public I {
+class FakeUnknown : public I {
 public:
-    virtual ~Fake() = default;
+    virtual ~FakeUnknown() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) ||
-            IsEqualIID(iid, __uuidof(I))) {
+        const bool dispatch = std::is_base_of_v<IDispatch, I> && IsEqualIID(iid, __uuidof(IDispatch));
+        if (IsEqualIID(iid, __uuidof(IUnknown)) || dispatch || IsEqualIID(iid, __uuidof(I))) {
             *out = static_cast<I*>(this);
             this->AddRef();
             return S_OK;
@@ -29,15 +30,20 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+private:
+    ULONG refs_ = 1;
+};
+
+template <class I>
+class Fake : public FakeUnknown<I> {
+public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }
-
-private:
-    ULONG refs_ = 1;
 };
 
 inline HRESULT put_text(const std::wstring& text, BSTR* out) {

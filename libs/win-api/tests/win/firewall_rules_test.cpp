@@ -101,25 +101,9 @@ struct Element {
     VARTYPE other_type = VT_EMPTY;  // used when there is no rule
 };
 
-class FakeEnum : public IEnumVARIANT {
+class FakeEnum : public win_test::FakeUnknown<IEnumVARIANT> {
 public:
     explicit FakeEnum(std::vector<Element> elements) : elements_(std::move(elements)) {}
-    virtual ~FakeEnum() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IEnumVARIANT))) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* out, ULONG* fetched) override {
         if (count != 1) return E_INVALIDARG;
         if (next_ == elements_.size()) {
@@ -142,7 +126,6 @@ public:
     HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT**) override { return E_NOTIMPL; }
 
 private:
-    ULONG refs_ = 1;
     std::size_t next_ = 0;
     std::vector<Element> elements_;
 };
