@@ -5,8 +5,9 @@
 
 #include <windows.h>
 
-#include <powrprof.h>
 #include <setupapi.h>
+
+#include "win/power_schemes.h"
 
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
@@ -89,17 +90,7 @@ GUID to_guid(const PlanGuid& p) {
     return g;
 }
 
-struct PowrProf {
-    SystemLibrary library{L"powrprof.dll"};
-    decltype(&::PowerGetActiveScheme) get_active = library.get<decltype(::PowerGetActiveScheme)>("PowerGetActiveScheme");
-    decltype(&::PowerEnumerate) enumerate = library.get<decltype(::PowerEnumerate)>("PowerEnumerate");
-    decltype(&::PowerReadFriendlyName) friendly_name =
-        library.get<decltype(::PowerReadFriendlyName)>("PowerReadFriendlyName");
-    decltype(&::PowerReadACValueIndex) read_ac = library.get<decltype(::PowerReadACValueIndex)>("PowerReadACValueIndex");
-    decltype(&::PowerReadDCValueIndex) read_dc = library.get<decltype(::PowerReadDCValueIndex)>("PowerReadDCValueIndex");
-};
-
-std::string scheme_name(PowrProf& pp, const GUID& scheme, const std::string& fallback) {
+std::string scheme_name(const PowerSchemeApi& pp, const GUID& scheme, const std::string& fallback) {
     if (!pp.friendly_name) return fallback;
     DWORD size = 0;
     if (pp.friendly_name(nullptr, &scheme, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return fallback;
@@ -111,7 +102,7 @@ std::string scheme_name(PowrProf& pp, const GUID& scheme, const std::string& fal
     return wide_to_string(units.data(), units.size());
 }
 
-void read_plan_values(PowrProf& pp, const GUID& scheme, PowerPlan& plan) {
+void read_plan_values(const PowerSchemeApi& pp, const GUID& scheme, PowerPlan& plan) {
     auto read = [&](auto* fn, const GUID& subgroup, const GUID& setting, std::optional<std::uint32_t>& out) {
         DWORD value = 0;
         if (fn && fn(nullptr, &scheme, &subgroup, &setting, &value) == ERROR_SUCCESS) out = value;
@@ -189,10 +180,20 @@ BatteryCapacitySums sum_battery_capacities() {
 }  // namespace
 
 Result<std::vector<PowerPlan>> list_power_plans() {
-    PowrProf pp;
+    SystemLibrary library(L"powrprof.dll");
+    PowerSchemeApi api;
+    api.get_active = library.get<decltype(::PowerGetActiveScheme)>("PowerGetActiveScheme");
+    api.enumerate = library.get<decltype(::PowerEnumerate)>("PowerEnumerate");
     // Without these two there is no list; a missing name or value reader only leaves its fields
     // to their fallbacks, as a failing read would.
-    if (!pp.get_active || !pp.enumerate) return fail(win32_error_text(pp.library.error()));
+    if (!api.get_active || !api.enumerate) return fail(win32_error_text(library.error()));
+    api.friendly_name = library.get<decltype(::PowerReadFriendlyName)>("PowerReadFriendlyName");
+    api.read_ac = library.get<decltype(::PowerReadACValueIndex)>("PowerReadACValueIndex");
+    api.read_dc = library.get<decltype(::PowerReadDCValueIndex)>("PowerReadDCValueIndex");
+    return list_power_plans_with(api);
+}
+
+Result<std::vector<PowerPlan>> list_power_plans_with(const PowerSchemeApi& pp) {
     GUID* active_raw = nullptr;
     DWORD status = pp.get_active(nullptr, &active_raw);
     LocalMemory<GUID> active_owned(active_raw);
