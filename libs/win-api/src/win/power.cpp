@@ -5,9 +5,7 @@
 
 #include <windows.h>
 
-#include <setupapi.h>
-
-#include "win/power_schemes.h"
+#include "win/power_calls.h"
 
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
@@ -119,18 +117,6 @@ void read_plan_values(const PowerSchemeApi& pp, const GUID& scheme, PowerPlan& p
     read(pp.read_dc, kSleepSubgroup, kStandbyTimeout, plan.dc_sleep_timeout_sec);
 }
 
-struct SetupApi {
-    SystemLibrary library{L"setupapi.dll"};
-    decltype(&::SetupDiGetClassDevsW) get_class_devs = library.get<decltype(::SetupDiGetClassDevsW)>("SetupDiGetClassDevsW");
-    decltype(&::SetupDiEnumDeviceInterfaces) enum_interfaces =
-        library.get<decltype(::SetupDiEnumDeviceInterfaces)>("SetupDiEnumDeviceInterfaces");
-    decltype(&::SetupDiGetDeviceInterfaceDetailW) interface_detail =
-        library.get<decltype(::SetupDiGetDeviceInterfaceDetailW)>("SetupDiGetDeviceInterfaceDetailW");
-    decltype(&::SetupDiDestroyDeviceInfoList) destroy_list =
-        library.get<decltype(::SetupDiDestroyDeviceInfoList)>("SetupDiDestroyDeviceInfoList");
-    bool usable() const { return get_class_devs && enum_interfaces && interface_detail && destroy_list; }
-};
-
 std::optional<BatteryReading> query_battery(const wchar_t* device_path) {
     OwnedHandle device(CreateFileW(device_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -153,9 +139,22 @@ std::optional<BatteryReading> query_battery(const wchar_t* device_path) {
 }
 
 BatteryCapacitySums sum_battery_capacities() {
+    SystemLibrary library(L"setupapi.dll");
+    BatteryDeviceApi api;
+    api.get_class_devs = library.get<decltype(::SetupDiGetClassDevsW)>("SetupDiGetClassDevsW");
+    api.enum_interfaces = library.get<decltype(::SetupDiEnumDeviceInterfaces)>("SetupDiEnumDeviceInterfaces");
+    api.interface_detail =
+        library.get<decltype(::SetupDiGetDeviceInterfaceDetailW)>("SetupDiGetDeviceInterfaceDetailW");
+    api.destroy_list = library.get<decltype(::SetupDiDestroyDeviceInfoList)>("SetupDiDestroyDeviceInfoList");
+    api.query_battery = query_battery;
+    return sum_battery_capacities_with(api);
+}
+
+}  // namespace
+
+BatteryCapacitySums sum_battery_capacities_with(const BatteryDeviceApi& api) {
     BatteryCapacitySums sums;
-    SetupApi api;
-    if (!api.usable()) return sums;
+    if (!api.get_class_devs || !api.enum_interfaces || !api.interface_detail || !api.destroy_list) return sums;
     HDEVINFO list = api.get_class_devs(&kDeviceBattery, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (list == INVALID_HANDLE_VALUE) return sums;
     for (DWORD index = 0; index < kMaxBatteryDevices; ++index) {
@@ -171,13 +170,12 @@ BatteryCapacitySums sum_battery_capacities() {
         detail->cbSize = 8;
         if (!api.interface_detail(list, &data, detail, static_cast<DWORD>(buffer.size() * 8), nullptr, nullptr))
             continue;
-        if (auto battery = query_battery(detail->DevicePath); battery && battery_counted(*battery)) sums.add(*battery);
+        if (auto battery = api.query_battery(detail->DevicePath); battery && battery_counted(*battery))
+            sums.add(*battery);
     }
     api.destroy_list(list);
     return sums;
 }
-
-}  // namespace
 
 Result<std::vector<PowerPlan>> list_power_plans() {
     SystemLibrary library(L"powrprof.dll");

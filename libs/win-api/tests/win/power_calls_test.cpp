@@ -1,9 +1,12 @@
-// The scheme listing driven by scripted powrprof functions: Wine's powrprof has no active scheme
-// and no value readers, so the listing's own rules are shown here.
-#include "win/power_schemes.h"
+// The power readers driven by scripted powrprof and SetupAPI functions: Wine's powrprof has no
+// active scheme and no value readers, and Wine lists no batteries, so the readers' own rules are
+// shown here.
+#include "win/power_calls.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -144,6 +147,113 @@ TEST(PowerSchemeListing, FailuresOfTheActiveSchemeOrTheEnumeration) {
     plans = win_api::list_power_plans_with(full_api());
     ASSERT_TRUE(plans);
     EXPECT_TRUE(plans->empty());
+}
+
+// Scripted battery devices.
+struct Device {
+    std::wstring path;
+    bool detail_fails = false;
+    bool tiny_size = false;
+};
+struct Batteries {
+    bool list_fails = false;
+    std::size_t count = 0;  // interfaces offered; beyond `devices` they repeat the last one
+    std::vector<Device> devices;
+    std::map<std::wstring, win_api::BatteryReading> readings;
+    GUID class_asked{};
+    DWORD flags_asked = 0;
+    std::vector<DWORD> cb_sizes;
+    std::vector<std::wstring> queried;
+    int destroyed = 0;
+};
+Batteries b;
+const HDEVINFO kList = reinterpret_cast<HDEVINFO>(0x1234);
+
+HDEVINFO WINAPI get_class_devs(const GUID* klass, PCWSTR, HWND, DWORD flags) {
+    b.class_asked = *klass;
+    b.flags_asked = flags;
+    return b.list_fails ? INVALID_HANDLE_VALUE : kList;
+}
+
+const Device& device_at(ULONG_PTR index) { return b.devices[std::min<std::size_t>(index, b.devices.size() - 1)]; }
+
+BOOL WINAPI enum_interfaces(HDEVINFO list, PSP_DEVINFO_DATA, const GUID*, DWORD index, PSP_DEVICE_INTERFACE_DATA data) {
+    if (list != kList || index >= b.count) return FALSE;
+    data->Reserved = index;
+    return TRUE;
+}
+
+BOOL WINAPI interface_detail(HDEVINFO, PSP_DEVICE_INTERFACE_DATA data, PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail,
+                             DWORD size, PDWORD needed, PSP_DEVINFO_DATA) {
+    const Device& d = device_at(data->Reserved);
+    const DWORD bytes = static_cast<DWORD>(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
+                                           (d.path.size() + 1) * sizeof(wchar_t));
+    if (!detail) {
+        if (needed) *needed = d.tiny_size ? 6 : bytes;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    b.cb_sizes.push_back(detail->cbSize);
+    if (d.detail_fails || size < bytes) return FALSE;
+    std::memcpy(detail->DevicePath, d.path.c_str(), (d.path.size() + 1) * sizeof(wchar_t));
+    return TRUE;
+}
+
+BOOL WINAPI destroy_list(HDEVINFO list) {
+    if (list == kList) ++b.destroyed;
+    return TRUE;
+}
+
+win_api::BatteryDeviceApi battery_api() {
+    return {get_class_devs, enum_interfaces, interface_detail, destroy_list,
+            [](const wchar_t* path) -> std::optional<win_api::BatteryReading> {
+                b.queried.push_back(path);
+                auto found = b.readings.find(path);
+                if (found == b.readings.end()) return std::nullopt;
+                return found->second;
+            }};
+}
+
+constexpr GUID kDeviceBattery = {0x72631E54, 0x78A4, 0x11D0, {0xBC, 0xF7, 0x00, 0xAA, 0x00, 0xB7, 0xB3, 0x2A}};
+constexpr std::uint32_t kSystem = 0x80000000u;
+
+TEST(BatteryDevices, CountedBatteriesSummedOthersSkipped) {
+    b = Batteries{};
+    b.devices = {{L"\\\\?\\bat#1"}, {L"\\\\?\\ups"}, {L"\\\\?\\gone", true}, {L"\\\\?\\tiny", false, true},
+                 {L"\\\\?\\relative"}, {L"\\\\?\\silent"}, {L"\\\\?\\bat#2"}};
+    b.count = b.devices.size();
+    b.readings = {{L"\\\\?\\bat#1", {kSystem, 50000, 45000}},
+                  {L"\\\\?\\ups", {0, 90000, 90000}},
+                  {L"\\\\?\\relative", {kSystem | 0x40000000u, 100, 100}},
+                  {L"\\\\?\\bat#2", {kSystem, 40000, 30000}}};
+    auto sums = win_api::sum_battery_capacities_with(battery_api());
+    EXPECT_EQ(sums.design, 90000u);
+    EXPECT_EQ(sums.full, 75000u);
+    EXPECT_EQ(win_api::battery_health_percent(sums.design, sums.full), 83);
+    EXPECT_TRUE(IsEqualGUID(b.class_asked, kDeviceBattery));
+    EXPECT_EQ(b.flags_asked, 0x12u);
+    EXPECT_EQ(b.queried, (std::vector<std::wstring>{L"\\\\?\\bat#1", L"\\\\?\\ups", L"\\\\?\\relative",
+                                                      L"\\\\?\\silent", L"\\\\?\\bat#2"}));
+    for (DWORD cb : b.cb_sizes) EXPECT_EQ(cb, 8u);
+    EXPECT_EQ(b.destroyed, 1);
+}
+
+TEST(BatteryDevices, AtMostAHundredDevicesAndNothingWithoutAList) {
+    b = Batteries{};
+    b.devices = {{L"\\\\?\\bat"}};
+    b.count = 250;
+    b.readings = {{L"\\\\?\\bat", {kSystem, 1000, 900}}};
+    auto sums = win_api::sum_battery_capacities_with(battery_api());
+    EXPECT_EQ(b.queried.size(), 100u);
+    EXPECT_EQ(sums.design, 100000u);
+    EXPECT_EQ(b.destroyed, 1);
+
+    b = Batteries{};
+    b.list_fails = true;
+    sums = win_api::sum_battery_capacities_with(battery_api());
+    EXPECT_EQ(sums.design, 0u);
+    EXPECT_EQ(sums.full, 0u);
+    EXPECT_EQ(b.destroyed, 0);
 }
 
 }  // namespace
