@@ -6,7 +6,7 @@
 #include <oleauto.h>
 
 #include "win/com_reader.h"
-#include "win/update_history.h"
+#include "win/update_reading.h"
 #include "win_api/date_text.h"
 
 namespace win_api {
@@ -147,6 +147,28 @@ Result<std::vector<UpdateHistoryEntry>> query_update_history(IUpdateSearcher* se
     return entries;
 }
 
+Result<std::vector<PendingUpdate>> read_search_result(ISearchResult* found) {
+    OperationResultCode code{};
+    HRESULT hr = found->get_ResultCode(&code);
+    if (FAILED(hr)) return com_failure(hr);
+    if (!update_result_code_usable(static_cast<std::int32_t>(code)))
+        return fail(search_result_code_error(static_cast<std::int32_t>(code)));
+    ComPtr<IUpdateCollection> updates;
+    hr = found->get_Updates(updates.put());
+    if (FAILED(hr)) return com_failure(hr);
+    if (!updates) return com_failure(E_POINTER);
+    LONG count = 0;
+    hr = updates->get_Count(&count);
+    if (FAILED(hr)) return com_failure(hr);
+    std::vector<PendingUpdate> list;
+    for (LONG i = 0; i < count; ++i) {
+        auto update = read_pending_update(updates.get(), i);
+        if (!update) return fail(update.error());
+        list.push_back(std::move(*update));
+    }
+    return list;
+}
+
 Result<UpdateSearchResult> search_windows_updates() {
     auto open = open_searcher();
     if (!open) return fail(open.error());
@@ -157,26 +179,10 @@ Result<UpdateSearchResult> search_windows_updates() {
     HRESULT hr = searcher->Search(criteria.get(), found.put());
     if (FAILED(hr)) return com_failure(hr);
     if (!found) return com_failure(E_POINTER);
-    OperationResultCode code{};
-    hr = found->get_ResultCode(&code);
-    if (FAILED(hr)) return com_failure(hr);
-    if (!update_result_code_usable(static_cast<std::int32_t>(code)))
-        return fail(search_result_code_error(static_cast<std::int32_t>(code)));
-
-    ComPtr<IUpdateCollection> updates;
-    hr = found->get_Updates(updates.put());
-    if (FAILED(hr)) return com_failure(hr);
-    if (!updates) return com_failure(E_POINTER);
-    LONG count = 0;
-    hr = updates->get_Count(&count);
-    if (FAILED(hr)) return com_failure(hr);
-
+    auto updates = read_search_result(found.get());
+    if (!updates) return fail(updates.error());
     UpdateSearchResult result;
-    for (LONG i = 0; i < count; ++i) {
-        auto update = read_pending_update(updates.get(), i);
-        if (!update) return fail(update.error());
-        result.updates.push_back(std::move(*update));
-    }
+    result.updates = std::move(*updates);
     auto history = query_update_history(searcher);
     if (!history) return fail(history.error());
     result.history = std::move(*history);

@@ -1,6 +1,6 @@
-// The history query driven by a scripted searcher: Wine's Windows Update Agent cannot count the
-// history, so the query's own rules are shown here.
-#include "win/update_history.h"
+// The history query and the search result driven by scripted objects: Wine's Windows Update Agent
+// neither searches nor counts the history, so the readers' own rules are shown here.
+#include "win/update_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +220,207 @@ TEST(UpdateHistoryQuery, CountFailureIsTheError) {
     auto history = win_api::query_update_history(&searcher);
     ASSERT_FALSE(history);
     EXPECT_NE(history.error().find("(0x80070005)"), std::string::npos) << history.error();
+}
+
+// ---- The search result ----------------------------------------------------------------------
+
+#define QV_NOT_IMPLEMENTED(name, ...) \
+    HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+
+struct UpdateSpec {
+    std::vector<std::wstring> kb_ids;
+    std::wstring id = L"update-id";
+    std::wstring title = L"Title";
+    double size_bytes = 0;
+    bool mandatory = false;
+    DATE changed = 45723.37847222222;  // 2025-03-07 09:05:00
+    HRESULT mandatory_read = S_OK;
+};
+
+class FakeStrings : public Fake<IStringCollection> {
+public:
+    explicit FakeStrings(std::vector<std::wstring> items) : items_(std::move(items)) {}
+    HRESULT STDMETHODCALLTYPE get_Item(LONG index, BSTR* out) override {
+        if (index < 0 || index >= static_cast<LONG>(items_.size())) return E_INVALIDARG;
+        return put_text(items_[static_cast<std::size_t>(index)], out);
+    }
+    HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
+        *count = static_cast<LONG>(items_.size());
+        return S_OK;
+    }
+    QV_NOT_IMPLEMENTED(put_Item, LONG, BSTR)
+    QV_NOT_IMPLEMENTED(get__NewEnum, IUnknown**)
+    QV_NOT_IMPLEMENTED(get_ReadOnly, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(Add, BSTR, LONG*)
+    QV_NOT_IMPLEMENTED(Clear)
+    QV_NOT_IMPLEMENTED(Copy, IStringCollection**)
+    QV_NOT_IMPLEMENTED(Insert, LONG, BSTR)
+    QV_NOT_IMPLEMENTED(RemoveAt, LONG)
+
+private:
+    std::vector<std::wstring> items_;
+};
+
+class FakeUpdate : public Fake<IUpdate> {
+public:
+    explicit FakeUpdate(const UpdateSpec& spec) : s_(spec) {}
+    HRESULT STDMETHODCALLTYPE get_Title(BSTR* v) override { return put_text(s_.title, v); }
+    HRESULT STDMETHODCALLTYPE get_Identity(IUpdateIdentity** v) override {
+        *v = new FakeIdentity(s_.id);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsInstalled(VARIANT_BOOL* v) override {
+        *v = VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsMandatory(VARIANT_BOOL* v) override {
+        *v = s_.mandatory ? VARIANT_TRUE : VARIANT_FALSE;
+        return s_.mandatory_read;
+    }
+    HRESULT STDMETHODCALLTYPE get_LastDeploymentChangeTime(DATE* v) override {
+        *v = s_.changed;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_MaxDownloadSize(DECIMAL* v) override { return VarDecFromR8(s_.size_bytes, v); }
+    HRESULT STDMETHODCALLTYPE get_KBArticleIDs(IStringCollection** v) override {
+        *v = new FakeStrings(s_.kb_ids);
+        return S_OK;
+    }
+    QV_NOT_IMPLEMENTED(get_AutoSelectOnWebSites, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_BundledUpdates, IUpdateCollection**)
+    QV_NOT_IMPLEMENTED(get_CanRequireSource, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_Categories, ICategoryCollection**)
+    QV_NOT_IMPLEMENTED(get_Deadline, VARIANT*)
+    QV_NOT_IMPLEMENTED(get_DeltaCompressedContentAvailable, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_DeltaCompressedContentPreferred, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_Description, BSTR*)
+    QV_NOT_IMPLEMENTED(get_EulaAccepted, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_EulaText, BSTR*)
+    QV_NOT_IMPLEMENTED(get_HandlerID, BSTR*)
+    QV_NOT_IMPLEMENTED(get_Image, IImageInformation**)
+    QV_NOT_IMPLEMENTED(get_InstallationBehavior, IInstallationBehavior**)
+    QV_NOT_IMPLEMENTED(get_IsBeta, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_IsDownloaded, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_IsHidden, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(put_IsHidden, VARIANT_BOOL)
+    QV_NOT_IMPLEMENTED(get_IsUninstallable, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(get_Languages, IStringCollection**)
+    QV_NOT_IMPLEMENTED(get_MinDownloadSize, DECIMAL*)
+    QV_NOT_IMPLEMENTED(get_MoreInfoUrls, IStringCollection**)
+    QV_NOT_IMPLEMENTED(get_MsrcSeverity, BSTR*)
+    QV_NOT_IMPLEMENTED(get_RecommendedCpuSpeed, LONG*)
+    QV_NOT_IMPLEMENTED(get_RecommendedHardDiskSpace, LONG*)
+    QV_NOT_IMPLEMENTED(get_RecommendedMemory, LONG*)
+    QV_NOT_IMPLEMENTED(get_ReleaseNotes, BSTR*)
+    QV_NOT_IMPLEMENTED(get_SecurityBulletinIDs, IStringCollection**)
+    QV_NOT_IMPLEMENTED(get_SupersededUpdateIDs, IStringCollection**)
+    QV_NOT_IMPLEMENTED(get_SupportUrl, BSTR*)
+    QV_NOT_IMPLEMENTED(get_Type, UpdateType*)
+    QV_NOT_IMPLEMENTED(get_UninstallationNotes, BSTR*)
+    QV_NOT_IMPLEMENTED(get_UninstallationBehavior, IInstallationBehavior**)
+    QV_NOT_IMPLEMENTED(get_UninstallationSteps, IStringCollection**)
+    QV_NOT_IMPLEMENTED(AcceptEula)
+    QV_NOT_IMPLEMENTED(get_DeploymentAction, DeploymentAction*)
+    QV_NOT_IMPLEMENTED(CopyFromCache, BSTR, VARIANT_BOOL)
+    QV_NOT_IMPLEMENTED(get_DownloadPriority, DownloadPriority*)
+    QV_NOT_IMPLEMENTED(get_DownloadContents, IUpdateDownloadContentCollection**)
+
+private:
+    UpdateSpec s_;
+};
+
+class FakeUpdates : public Fake<IUpdateCollection> {
+public:
+    explicit FakeUpdates(std::vector<UpdateSpec> items) : items_(std::move(items)) {}
+    HRESULT STDMETHODCALLTYPE get_Item(LONG index, IUpdate** out) override {
+        if (index < 0 || index >= static_cast<LONG>(items_.size())) return E_INVALIDARG;
+        *out = new FakeUpdate(items_[static_cast<std::size_t>(index)]);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
+        *count = static_cast<LONG>(items_.size());
+        return S_OK;
+    }
+    QV_NOT_IMPLEMENTED(put_Item, LONG, IUpdate*)
+    QV_NOT_IMPLEMENTED(get__NewEnum, IUnknown**)
+    QV_NOT_IMPLEMENTED(get_ReadOnly, VARIANT_BOOL*)
+    QV_NOT_IMPLEMENTED(Add, IUpdate*, LONG*)
+    QV_NOT_IMPLEMENTED(Clear)
+    QV_NOT_IMPLEMENTED(Copy, IUpdateCollection**)
+    QV_NOT_IMPLEMENTED(Insert, LONG, IUpdate*)
+    QV_NOT_IMPLEMENTED(RemoveAt, LONG)
+
+private:
+    std::vector<UpdateSpec> items_;
+};
+
+class FakeSearchResult : public Fake<ISearchResult> {
+public:
+    FakeSearchResult(LONG code, std::vector<UpdateSpec> updates) : code_(code), updates_(std::move(updates)) {}
+    HRESULT STDMETHODCALLTYPE get_ResultCode(OperationResultCode* code) override {
+        *code = static_cast<OperationResultCode>(code_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Updates(IUpdateCollection** out) override {
+        *out = new FakeUpdates(updates_);
+        return S_OK;
+    }
+    QV_NOT_IMPLEMENTED(get_RootCategories, ICategoryCollection**)
+    QV_NOT_IMPLEMENTED(get_Warnings, IUpdateExceptionCollection**)
+
+private:
+    LONG code_;
+    std::vector<UpdateSpec> updates_;
+};
+
+#undef QV_NOT_IMPLEMENTED
+
+win_api::Result<std::vector<win_api::PendingUpdate>> read(LONG code, std::vector<UpdateSpec> updates) {
+    auto* found = new FakeSearchResult(code, std::move(updates));
+    auto result = win_api::read_search_result(found);
+    found->Release();
+    return result;
+}
+
+TEST(UpdateSearchResult, UpdatesInWindowsOrderAlsoWhenSucceededWithErrors) {
+    UpdateSpec first;
+    first.kb_ids = {L"5053598", L"KB123", L"kb7"};
+    first.id = L"a1";
+    first.title = L"Cumulative Update";
+    first.size_bytes = 1048577;
+    first.mandatory = true;
+    UpdateSpec second;
+    second.id = L"b2";
+    second.size_bytes = 0;
+    second.changed = 0;
+    for (LONG code : {2, 3}) {
+        auto updates = read(code, {first, second});
+        ASSERT_TRUE(updates) << updates.error();
+        ASSERT_EQ(updates->size(), 2u);
+        const auto& u = (*updates)[0];
+        EXPECT_EQ(u, (win_api::PendingUpdate{"a1", "Cumulative Update", {"KB5053598", "KB123", "KBkb7"},
+                                             "2025-03-07 09:05:00", 2, true, false}));
+        EXPECT_EQ((*updates)[1].update_id, "b2");
+        EXPECT_EQ((*updates)[1].size_mb, 0u);
+        EXPECT_EQ((*updates)[1].date, std::nullopt);
+        EXPECT_TRUE((*updates)[1].kb_articles.empty());
+    }
+}
+
+TEST(UpdateSearchResult, OtherCodesAndUnreadablePropertiesFailTheWholeScan) {
+    auto refused = read(4, {UpdateSpec{}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Windows Update search returned result code 4 (0x80004005)");
+
+    UpdateSpec broken;
+    broken.mandatory_read = E_ACCESSDENIED;
+    auto failed = read(2, {UpdateSpec{}, broken});
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().find("(0x80070005)"), std::string::npos) << failed.error();
+
+    auto none = read(2, {});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
 }
 
 }  // namespace
