@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "win/power_calls.h"
+#include "win/system_library.h"
 
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
@@ -51,30 +52,6 @@ struct BatteryInformation {
     ULONG cycle_count;
 };
 static_assert(sizeof(BatteryInformation) == 36);
-
-class SystemLibrary {
-public:
-    explicit SystemLibrary(const wchar_t* name)
-        : module_(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)), load_error_(module_ ? 0 : GetLastError()) {}
-    SystemLibrary(const SystemLibrary&) = delete;
-    SystemLibrary& operator=(const SystemLibrary&) = delete;
-    ~SystemLibrary() {
-        if (module_) FreeLibrary(module_);
-    }
-    // The named export as the given function type; null with the reason kept in `error()`.
-    template <class Fn>
-    Fn* get(const char* name) {
-        if (!module_) return nullptr;
-        auto* p = reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-        if (!p) load_error_ = GetLastError();
-        return p;
-    }
-    DWORD error() const { return load_error_ ? load_error_ : ERROR_PROC_NOT_FOUND; }
-
-private:
-    HMODULE module_;
-    DWORD load_error_;
-};
 
 PlanGuid to_plan_guid(const GUID& g) {
     PlanGuid p{g.Data1, g.Data2, g.Data3, {}};
@@ -139,13 +116,15 @@ std::optional<BatteryReading> query_battery(const wchar_t* device_path) {
 }
 
 BatteryCapacitySums sum_battery_capacities() {
-    SystemLibrary library(L"setupapi.dll");
+    // Without SetupAPI no battery can be examined; the rest of the status still stands.
+    auto library = SystemLibrary::load(L"setupapi.dll");
+    if (!library) return {};
     BatteryDeviceApi api;
-    api.get_class_devs = library.get<decltype(::SetupDiGetClassDevsW)>("SetupDiGetClassDevsW");
-    api.enum_interfaces = library.get<decltype(::SetupDiEnumDeviceInterfaces)>("SetupDiEnumDeviceInterfaces");
+    api.get_class_devs = library->function<decltype(::SetupDiGetClassDevsW)>("SetupDiGetClassDevsW");
+    api.enum_interfaces = library->function<decltype(::SetupDiEnumDeviceInterfaces)>("SetupDiEnumDeviceInterfaces");
     api.interface_detail =
-        library.get<decltype(::SetupDiGetDeviceInterfaceDetailW)>("SetupDiGetDeviceInterfaceDetailW");
-    api.destroy_list = library.get<decltype(::SetupDiDestroyDeviceInfoList)>("SetupDiDestroyDeviceInfoList");
+        library->function<decltype(::SetupDiGetDeviceInterfaceDetailW)>("SetupDiGetDeviceInterfaceDetailW");
+    api.destroy_list = library->function<decltype(::SetupDiDestroyDeviceInfoList)>("SetupDiDestroyDeviceInfoList");
     api.query_battery = query_battery;
     return sum_battery_capacities_with(api);
 }
@@ -178,16 +157,18 @@ BatteryCapacitySums sum_battery_capacities_with(const BatteryDeviceApi& api) {
 }
 
 Result<std::vector<PowerPlan>> list_power_plans() {
-    SystemLibrary library(L"powrprof.dll");
+    auto library = SystemLibrary::load(L"powrprof.dll");
+    if (!library) return fail(library.error());
     PowerSchemeApi api;
-    api.get_active = library.get<decltype(::PowerGetActiveScheme)>("PowerGetActiveScheme");
-    api.enumerate = library.get<decltype(::PowerEnumerate)>("PowerEnumerate");
     // Without these two there is no list; a missing name or value reader only leaves its fields
     // to their fallbacks, as a failing read would.
-    if (!api.get_active || !api.enumerate) return fail(win32_error_text(library.error()));
-    api.friendly_name = library.get<decltype(::PowerReadFriendlyName)>("PowerReadFriendlyName");
-    api.read_ac = library.get<decltype(::PowerReadACValueIndex)>("PowerReadACValueIndex");
-    api.read_dc = library.get<decltype(::PowerReadDCValueIndex)>("PowerReadDCValueIndex");
+    api.get_active = library->function<decltype(::PowerGetActiveScheme)>("PowerGetActiveScheme");
+    if (!api.get_active) return fail(missing_function_text("PowerGetActiveScheme"));
+    api.enumerate = library->function<decltype(::PowerEnumerate)>("PowerEnumerate");
+    if (!api.enumerate) return fail(missing_function_text("PowerEnumerate"));
+    api.friendly_name = library->function<decltype(::PowerReadFriendlyName)>("PowerReadFriendlyName");
+    api.read_ac = library->function<decltype(::PowerReadACValueIndex)>("PowerReadACValueIndex");
+    api.read_dc = library->function<decltype(::PowerReadDCValueIndex)>("PowerReadDCValueIndex");
     return list_power_plans_with(api);
 }
 
@@ -228,10 +209,12 @@ Result<PowerStatus> read_power_status() {
 }
 
 Status activate_power_plan(std::string_view guid_text, const AdminCommandRunner& run_admin) {
-    auto set_active = [](const PlanGuid& plan) -> std::uint32_t {
-        SystemLibrary library(L"powrprof.dll");
-        auto* set = library.get<decltype(::PowerSetActiveScheme)>("PowerSetActiveScheme");
-        if (!set) return library.error();
+    if (!power_plan_guid_body(guid_text)) return fail(kInvalidPowerPlanGuid);
+    auto library = SystemLibrary::load(L"powrprof.dll");
+    if (!library) return fail(library.error());
+    auto* set = library->function<decltype(::PowerSetActiveScheme)>("PowerSetActiveScheme");
+    if (!set) return fail(missing_function_text("PowerSetActiveScheme"));
+    auto set_active = [set](const PlanGuid& plan) -> std::uint32_t {
         const GUID guid = to_guid(plan);
         return set(nullptr, &guid);
     };

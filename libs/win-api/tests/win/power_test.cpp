@@ -35,7 +35,9 @@ TEST(PowerPlansRead, ListOrWindowsErrorText) {
     auto plans = win_api::list_power_plans();
     if (!plans) {
         // Wine's powrprof does not implement PowerGetActiveScheme.
-        EXPECT_TRUE(win_test::is_windows_error_text(plans.error())) << plans.error();
+        EXPECT_TRUE(win_test::is_windows_error_text(plans.error()) ||
+                    plans.error().ends_with(" is not available on this system"))
+            << plans.error();
         return;
     }
     int active = 0;
