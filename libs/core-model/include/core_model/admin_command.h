@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "core_model/catalogue_standins.h"
+#include "core_model/streamline_tweaks.h"
 #include "core_model/streamline_original_value.h"
 
 namespace core_model {
