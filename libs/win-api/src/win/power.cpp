@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
+#include "core_model/shared_rules.h"
 #include "win/power_calls.h"
 #include "win/system_library.h"
-
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
 #include "win_api/reg.h"
