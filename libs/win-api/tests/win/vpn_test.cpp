@@ -27,12 +27,17 @@ TEST(VpnWindows, ListingAndNameChecks) {
 TEST(VpnWindows, DialerOutcomesIncludingOneThatOutlivesItsDeadline) {
     const win_api::VpnEntry entry{"Work", "vpn.example.com", false, "C:\\rasphone.pbk"};
     const std::string peer = win_test::peer_path();
-    EXPECT_EQ(win_api::dial_vpn_entry(peer, entry, {"--sleep", "0"}, 20s).value(), "Connected to Work");
-    EXPECT_EQ(win_api::dial_vpn_entry(peer, entry, {"--print-args"}, 20s).error(), "VPN connection failed (exit code: 7)");
+    auto connected = win_api::dial_vpn_entry(peer, entry, {"--sleep", "0"}, 20s);
+    ASSERT_TRUE(connected) << connected.error();
+    EXPECT_EQ(*connected, "Connected to Work");
+    auto refused = win_api::dial_vpn_entry(peer, entry, {"--print-args"}, 20s);
+    ASSERT_FALSE(refused) << *refused;
+    EXPECT_EQ(refused.error(), "VPN connection failed (exit code: 7)");
 
     const ULONGLONG start = GetTickCount64();
     auto hung = win_api::dial_vpn_entry(peer, entry, {"--sleep", "30000"}, 500ms);
     EXPECT_LT(GetTickCount64() - start, 10000u);
+    ASSERT_FALSE(hung) << *hung;
     EXPECT_EQ(hung.error(), "win_api_test_peer.exe did not finish within 500 milliseconds and was stopped.");
 
     auto missing = win_api::dial_vpn_entry("C:\\windows\\system32\\no-such-dialer.exe", entry, {}, 20s);
