@@ -1,5 +1,7 @@
 #include "win/helper_main.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -86,6 +88,8 @@ Result<std::string> caller_user_sid(HANDLE process) {
 }
 
 int helper_main(const std::vector<std::string>& arguments) {
+    // Failure lines end in exactly "\n", not the text-mode "\r\n".
+    (void)_setmode(_fileno(stderr), _O_BINARY);
     // Before anything else can load a library by name.
     if (!SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
         std::fprintf(stderr, "Could not restrict DLL search: %s\n", win_api::last_error_text().c_str());
