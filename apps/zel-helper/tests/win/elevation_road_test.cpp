@@ -163,4 +163,39 @@ TEST_F(ElevationRoad, BadRequestsEndWithOneFailedDoneAndExitZero) {
     EXPECT_NE(oversize.out.find("EXIT 0\n"), std::string::npos);
 }
 
+TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
+    using C = core_model::AdminCommand;
+    // Configuration Manager has no such device.
+    std::string device = client(C::SetDeviceEnabled{"ROOT\\QUORVANE\\0000", true});
+    EXPECT_EQ(device.rfind("RESPONSE 0 1 Could not locate device ROOT\\QUORVANE\\0000 (CONFIGRET ", 0), 0u) << device;
+    EXPECT_EQ(device.substr(device.size() - 2), ")\n");
+    // The whole list is read and nothing matches.
+    EXPECT_EQ(client(C::SetTimeZone{"Quorvane Standard Time"}),
+              "RESPONSE 0 1 Unknown Windows time zone Quorvane Standard Time\n");
+    // Wine ships no w32tm.exe: the start failure is reported, not a hang.
+    std::string sync = client(C::SyncSystemTime{});
+    EXPECT_EQ(sync.rfind("RESPONSE 0 1 Could not run w32tm: ", 0), 0u) << sync;
+    EXPECT_NE(sync.find("(os error 2)"), std::string::npos) << sync;
+}
+
+// A library planted beside the installed programs under a system library's name is never loaded:
+// the helper imports only known DLLs and loads the others from System32 by full search rules.
+TEST_F(ElevationRoad, PlantedLibrariesBesideTheProgramsAreNeverLoaded) {
+    const char* names[] = {"dnsapi.dll", "cfgmgr32.dll", "bcrypt.dll", "iphlpapi.dll", "powrprof.dll",
+                           "srclient.dll", "wlanapi.dll", "winspool.drv"};
+    for (const char* name : names) copy(windows_path(QV_PLANTED_DLL), folder_ + name);
+    const std::string marker = folder_ + "planted-ran.txt";
+    // The test's environment tells Wine to prefer a library found on the search path over its own
+    // for these names, as Windows would for anything outside its known DLLs.
+    using C = core_model::AdminCommand;
+    std::string flushed = client(C::FlushDnsCache{});
+    std::string device = client(C::SetDeviceEnabled{"ROOT\\QUORVANE\\0000", true});
+    const bool ran = GetFileAttributesW(wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (const char* name : names) DeleteFileW(wide(folder_ + name).c_str());
+    DeleteFileW(wide(marker).c_str());
+    EXPECT_EQ(flushed, "RESPONSE 1 1 DNS resolver cache flushed\n");
+    EXPECT_EQ(device.rfind("RESPONSE 0 1 Could not locate device", 0), 0u) << device;
+    EXPECT_FALSE(ran);
+}
+
 }  // namespace
