@@ -10,6 +10,7 @@
 
 #include "core_model/admin_validation.h"
 #include "device_clock.h"
+#include "win_api/elevated_client.h"
 
 namespace zel_helper {
 namespace {
@@ -177,6 +178,13 @@ TEST(DeviceClock, Decisions) {
     EXPECT_TRUE(refuse_to_disable("USB\\VID_1", "Keyboard"));
     EXPECT_TRUE(refuse_to_disable("USB\\VID_1", "  "));
     EXPECT_FALSE(refuse_to_disable("USB\\VID_1", "Camera"));
+}
+
+TEST(DeviceClock, HelperLimitsNestInsideTheClientsSilenceLimit) {
+    // A stuck w32tm is stopped before the client would give up, and several heartbeats fit into
+    // one client window, so a lost one does not end a healthy exchange.
+    EXPECT_LT(kW32tmDeadline, win_api::ADMIN_RESPONSE_TIMEOUT);
+    EXPECT_LE(kHeartbeatInterval * 4, win_api::ADMIN_RESPONSE_TIMEOUT);
 }
 
 }  // namespace

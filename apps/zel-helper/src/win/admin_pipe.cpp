@@ -11,6 +11,7 @@
 #include "core_model/text.h"
 #include "helper_entry.h"
 #include "win_api/error_text.h"
+#include "win_api/reg.h"
 
 namespace zel_helper {
 
@@ -28,20 +29,15 @@ constexpr auto kReadDeadline = std::chrono::seconds(10);
 constexpr auto kWriteDeadline = std::chrono::seconds(2);
 constexpr auto kCloseDeadline = std::chrono::seconds(10);
 
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-
 }  // namespace
 
 Result<OwnedHandle> create_admin_pipe(const std::string& name, const std::string& caller_sid) {
-    std::wstring sddl = wide(admin_pipe_security_descriptor(caller_sid));
+    std::wstring sddl = win_api::to_wide(admin_pipe_security_descriptor(caller_sid));
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
         return fail(win_api::last_error_text());
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
-    std::wstring wname = wide(name);
+    std::wstring wname = win_api::to_wide(name);
     // First instance only, duplex; message mode, non-blocking, remote clients refused.
     HANDLE pipe = CreateNamedPipeW(wname.c_str(), 0x80003, 0xF, 1, static_cast<DWORD>(core_model::MAX_ADMIN_EVENT_BYTES),
                                    static_cast<DWORD>(core_model::MAX_ADMIN_REQUEST_BYTES), 0, &attributes);

@@ -9,6 +9,7 @@
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
 #include "win_api/process_runner.h"
+#include "win_api/reg.h"
 
 namespace zel_helper {
 
@@ -17,16 +18,6 @@ using win_api::OwnedHandle;
 using win_api::Status;
 
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-std::string narrow_until_nul(const wchar_t* w, std::size_t max_units) {
-    std::size_t n = 0;
-    while (n < max_units && w[n] != L'\0') ++n;
-    return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w), n));
-}
 
 // Libraries outside Windows' known set come from System32 only, at the moment they are needed,
 // so nothing planted beside the helper is ever loaded.
@@ -86,7 +77,7 @@ HandlerResult WindowsCommandHandlers::set_device_enabled(std::string_view instan
     if (!locate || !enable || !disable || !property) return win_api::Error{win_api::last_error_text()};
 
     const std::string id(instance_id);
-    std::wstring wid = wide(id);
+    std::wstring wid = win_api::to_wide(id);
     DEVINST_T devinst = 0;
     CONFIGRET_T cr = locate(&devinst, wid.c_str(), 0);
     if (cr != kCrSuccess) return win_api::Error{configret_text("Could not locate device", id, cr)};
@@ -99,7 +90,7 @@ HandlerResult WindowsCommandHandlers::set_device_enabled(std::string_view instan
     ULONG length = sizeof(class_name);
     cr = property(devinst, kCmDrpClass, nullptr, class_name, &length, 0);
     if (cr != kCrSuccess) return win_api::Error{configret_text("Could not verify the class of device", id, cr)};
-    const std::string cls = narrow_until_nul(class_name, 256);
+    const std::string cls = win_api::wide_to_string(class_name, 256);
     if (refuse_to_disable(id, cls)) return win_api::Error{disable_refusal_text(id, cls)};
     cr = disable(devinst, kCmDisablePersist);
     if (cr != kCrSuccess) return win_api::Error{configret_text("Could not change device", id, cr)};
@@ -114,7 +105,7 @@ HandlerResult WindowsCommandHandlers::set_time_zone(std::string_view timezone_id
         DWORD result = EnumDynamicTimeZoneInformation(index, &record);
         if (result == ERROR_NO_MORE_ITEMS) return win_api::Error{"Unknown Windows time zone " + key};
         if (result != ERROR_SUCCESS) return win_api::Error{win_api::win32_error_text(result)};
-        if (time_zone_key_matches(narrow_until_nul(record.TimeZoneKeyName, 128), key)) {
+        if (time_zone_key_matches(win_api::wide_to_string(record.TimeZoneKeyName, 128), key)) {
             match = record;
             break;
         }

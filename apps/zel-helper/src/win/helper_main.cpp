@@ -14,6 +14,7 @@
 #include "win/device_clock_commands.h"
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
+#include "win_api/reg.h"
 
 namespace zel_helper {
 
@@ -26,14 +27,6 @@ namespace {
 
 constexpr DWORD kPathUnits = 32768;
 
-std::string narrow(const wchar_t* w, std::size_t n) {
-    return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w), n));
-}
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-
 // Absolute, then opened and read back: links, short names and relative parts resolved.
 std::optional<std::string> canonical_path(const std::wstring& path) {
     std::vector<wchar_t> full(kPathUnits);
@@ -45,7 +38,7 @@ std::optional<std::string> canonical_path(const std::wstring& path) {
     std::vector<wchar_t> final_path(kPathUnits);
     DWORD m = GetFinalPathNameByHandleW(file.get(), final_path.data(), kPathUnits, FILE_NAME_NORMALIZED);
     if (m == 0 || m >= kPathUnits) return std::nullopt;
-    return narrow(final_path.data(), m);
+    return win_api::wide_to_string(final_path.data(), m);
 }
 
 int failed(const std::string& text) {
@@ -60,13 +53,13 @@ Status verify_caller_image(HANDLE process) {
     std::vector<wchar_t> own(kPathUnits);
     DWORD n = GetModuleFileNameW(nullptr, own.data(), kPathUnits);
     if (n == 0 || n >= kPathUnits) return fail(win_api::os_error_text_of(n == 0 ? GetLastError() : ERROR_INSUFFICIENT_BUFFER));
-    const std::string expected = expected_caller_path(narrow(own.data(), n));
+    const std::string expected = expected_caller_path(win_api::wide_to_string(own.data(), n));
 
     std::vector<wchar_t> image(kPathUnits);
     DWORD size = kPathUnits;
     if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return fail(win_api::last_error_text());
 
-    auto expected_final = canonical_path(wide(expected));
+    auto expected_final = canonical_path(win_api::to_wide(expected));
     auto actual_final = canonical_path(std::wstring(image.data(), size));
     if (!expected_final || !actual_final || !same_caller_path(*expected_final, *actual_final))
         return fail(kCallerRefusedText);
@@ -84,7 +77,7 @@ Result<std::string> caller_user_sid(HANDLE process) {
     auto* user = reinterpret_cast<TOKEN_USER*>(buffer.data());
     win_api::LocalMemory<wchar_t> text;
     if (!ConvertSidToStringSidW(user->User.Sid, text.put())) return fail(win_api::last_error_text());
-    return narrow(text.get(), wcslen(text.get()));
+    return win_api::wide_to_string(text.get(), wcslen(text.get()));
 }
 
 int helper_main(const std::vector<std::string>& arguments) {

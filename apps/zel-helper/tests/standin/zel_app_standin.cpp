@@ -21,16 +21,9 @@
 #include "core_model/admin_wire.h"
 #include "core_model/text.h"
 #include "win_api/elevated_client.h"
+#include "win_api/reg.h"
 
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-std::string narrow(std::wstring_view w) {
-    return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
-}
 
 int run_mode(const std::string& json) {
     auto command = core_model::parse_admin_command(json);
@@ -61,7 +54,7 @@ int raw_mode(const std::string& file, bool squat, bool second, std::wstring help
     std::string request((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (helper.empty()) helper = own_folder() + L"zel-helper.exe";
     const std::string name = win_api::admin_pipe_name(GetCurrentProcessId(), "0123456789abcdef0123456789abcdef");
-    const std::wstring wname = wide(name);
+    const std::wstring wname = win_api::to_wide(name);
 
     HANDLE squatter = INVALID_HANDLE_VALUE;
     if (squat) {
@@ -138,7 +131,7 @@ int raw_mode(const std::string& file, bool squat, bool second, std::wstring help
 int wmain(int argc, wchar_t** argv) {
     (void)_setmode(_fileno(stdout), _O_BINARY);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(narrow(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(win_api::wide_to_string(argv[i], wcslen(argv[i])));
     if (args.size() == 2 && args[0] == "run") return run_mode(args[1]);
     if (args.size() >= 2 && args[0] == "raw") {
         bool squat = false, second = false;
@@ -146,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
         for (std::size_t i = 2; i < args.size(); ++i) {
             if (args[i] == "--squat") squat = true;
             else if (args[i] == "--second") second = true;
-            else if (args[i] == "--helper" && i + 1 < args.size()) helper = wide(args[++i]);
+            else if (args[i] == "--helper" && i + 1 < args.size()) helper = win_api::to_wide(args[++i]);
         }
         return raw_mode(args[1], squat, second, helper);
     }

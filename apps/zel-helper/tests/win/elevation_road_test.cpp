@@ -13,16 +13,9 @@
 #include "core_model/admin_wire.h"
 #include "core_model/text.h"
 #include "win_api/process_runner.h"
+#include "win_api/reg.h"
 
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-std::string narrow(std::wstring_view w) {
-    return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
-}
 
 // The build gives Linux paths; Wine shows the Linux root as drive Z:.
 std::string windows_path(std::string path) {
@@ -43,10 +36,10 @@ protected:
     static void SetUpTestSuite() {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
-        root_ = narrow(temp) + "qv-elevation-" + std::to_string(GetCurrentProcessId()) + "\\";
+        root_ = win_api::wide_to_string(temp, wcslen(temp)) + "qv-elevation-" + std::to_string(GetCurrentProcessId()) + "\\";
         folder_ = root_ + "app\\";
         elsewhere_ = root_ + "elsewhere\\";
-        for (const std::string& dir : {root_, folder_, elsewhere_}) CreateDirectoryW(wide(dir).c_str(), nullptr);
+        for (const std::string& dir : {root_, folder_, elsewhere_}) CreateDirectoryW(win_api::to_wide(dir).c_str(), nullptr);
         copy(windows_path(QV_HELPER_EXE), folder_ + "zel-helper.exe");
         copy(windows_path(QV_STANDIN_EXE), folder_ + "zel-app.exe");
         copy(windows_path(QV_STANDIN_EXE), folder_ + "other.exe");
@@ -55,13 +48,13 @@ protected:
     static void TearDownTestSuite() {
         for (const char* f : {"app\\zel-helper.exe", "app\\zel-app.exe", "app\\other.exe", "elsewhere\\zel-app.exe",
                               "app\\request.bin"})
-            DeleteFileW(wide(root_ + f).c_str());
-        RemoveDirectoryW(wide(folder_).c_str());
-        RemoveDirectoryW(wide(elsewhere_).c_str());
-        RemoveDirectoryW(wide(root_).c_str());
+            DeleteFileW(win_api::to_wide(root_ + f).c_str());
+        RemoveDirectoryW(win_api::to_wide(folder_).c_str());
+        RemoveDirectoryW(win_api::to_wide(elsewhere_).c_str());
+        RemoveDirectoryW(win_api::to_wide(root_).c_str());
     }
     static void copy(const std::string& from, const std::string& to) {
-        ASSERT_TRUE(CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE)) << from << " -> " << to;
+        ASSERT_TRUE(CopyFileW(win_api::to_wide(from).c_str(), win_api::to_wide(to).c_str(), FALSE)) << from << " -> " << to;
     }
 
     static Outcome run(const std::string& program, const std::vector<std::string>& args) {
@@ -190,9 +183,9 @@ TEST_F(ElevationRoad, PlantedLibrariesBesideTheProgramsAreNeverLoaded) {
     using C = core_model::AdminCommand;
     std::string flushed = client(C::FlushDnsCache{});
     std::string device = client(C::SetDeviceEnabled{"ROOT\\QUORVANE\\0000", true});
-    const bool ran = GetFileAttributesW(wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES;
-    for (const char* name : names) DeleteFileW(wide(folder_ + name).c_str());
-    DeleteFileW(wide(marker).c_str());
+    const bool ran = GetFileAttributesW(win_api::to_wide(marker).c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (const char* name : names) DeleteFileW(win_api::to_wide(folder_ + name).c_str());
+    DeleteFileW(win_api::to_wide(marker).c_str());
     EXPECT_EQ(flushed, "RESPONSE 1 1 DNS resolver cache flushed\n");
     EXPECT_EQ(device.rfind("RESPONSE 0 1 Could not locate device", 0), 0u) << device;
     EXPECT_FALSE(ran);

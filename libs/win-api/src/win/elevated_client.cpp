@@ -12,18 +12,10 @@
 #include "core_model/text.h"
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
+#include "win_api/reg.h"
 
 namespace win_api {
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-    std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
-    return std::wstring(u.begin(), u.end());
-}
-
-std::string narrow(std::wstring_view w) {
-    return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
-}
 
 // BCryptGenRandom lives in a library outside the known set: load it from System32 only.
 using BCryptGenRandomFn = LONG(WINAPI*)(void*, unsigned char*, ULONG, ULONG);
@@ -70,13 +62,13 @@ public:
         path = (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + L"zel-helper.exe";
         DWORD attributes = GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return fail("Admin helper is missing at " + narrow(path));
-        return narrow(path);
+            return fail("Admin helper is missing at " + win_api::wide_to_string(path.c_str(), path.size()));
+        return win_api::wide_to_string(path.c_str(), path.size());
     }
 
     Result<std::uint32_t> start_helper(const std::string& path, const std::string& parameters) override {
-        std::wstring file = wide(path);
-        std::wstring params = wide(parameters);
+        std::wstring file = win_api::to_wide(path);
+        std::wstring params = win_api::to_wide(parameters);
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof(info);
         info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
@@ -108,7 +100,7 @@ public:
     }
 
     PipeOpenAttempt open_pipe(const std::string& name) override {
-        std::wstring wname = wide(name);
+        std::wstring wname = win_api::to_wide(name);
         // Read/write data and attributes plus SYNCHRONIZE; identification only, no impersonation.
         HANDLE h = CreateFileW(wname.c_str(), 0x100183, 0, nullptr, OPEN_EXISTING, 0x110000, nullptr);
         if (OwnedHandle::is_valid(h)) {
