@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "core_model/protected_lists.h"
+
+using namespace core_model;
+
+TEST(ProtectedLists, Services) {
+    struct Case {
+        std::string_view name;
+        bool protected_;
+    };
+    const Case cases[] = {
+        {" WinDefend ", true},        {"windefend2", false},        {"CoreMessagingRegistrar", true},
+        {"RpcSs", true},              {"lsm", true},                {"Spooler", false},
+        {"Windows Defender", false},  {"", false},                  {"dhcpx", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_protected_service(c.name), c.protected_) << c.name;
+}
+
+TEST(ProtectedLists, Devices) {
+    struct Case {
+        std::string_view id;
+        std::string_view class_name;
+        bool critical;
+    };
+    const Case cases[] = {
+        {"acpi\\pnp0a08\\0", "", true},
+        {"ACPI", "", false},  // the prefix without its backslash
+        {"USB\\ROOT_HUB30\\4&1", "", true},
+        {" root\\volmgr\\0000", "", true},
+        {"HTREE\\ROOT\\0", "", true},
+        {"PCI\\VEN_8086&DEV_1234", " DiSpLaY ", true},
+        {"PCI\\VEN_8086&DEV_1234", "", false},
+        {"HID\\VID_046D", "HIDClass", true},
+        {"HID\\VID_046D", "HIDClassic", false},
+        {"BTHENUM\\{0000}", "Bluetooth", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_critical_device(c.id, c.class_name), c.critical) << c.id << " " << c.class_name;
+}
+
+TEST(ProtectedLists, EnvironmentVariables) {
+    struct Case {
+        std::string_view name;
+        bool deleting;
+        bool protected_;
+    };
+    const Case cases[] = {
+        {"path", false, false}, {"Path", true, true},      {"PATH", true, true},
+        {"PATHEXT", false, true}, {"pathext", true, true}, {"temp", false, true},
+        {"Temp", true, true},   {"ComSpec", false, true},  {"CommonProgramFiles(x86)", false, true},
+        {"DOTNET_STARTUP_HOOKS", false, true}, {"windir", true, true},
+        {" TEMP", false, false},  // compared as passed; the caller trims
+        {"MY_TOOL_HOME", true, false}, {"TEMPDIR", false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_protected_env_var(c.name, c.deleting), c.protected_) << c.name;
+}

@@ -1,0 +1,139 @@
+#include <algorithm>
+
+#include "ui/widgets.h"
+
+namespace ui {
+
+namespace {
+constexpr float kLinePixels = 60;  // one wheel line
+constexpr float kMinScroller = 16;
+}  // namespace
+
+std::unique_ptr<WidgetState> Scrollable::make_state() const {
+  return std::make_unique<ScrollableState>();
+}
+
+Size Scrollable::layout(LayoutContext& ctx, const Limits& limits) {
+  Limits l = limits.width(width_).height(height_);
+  float reserve = embedded_ ? std::max(bar_width_, scroller_width_) + 2 * margin_ + *embedded_ : 0;
+  content_size_ = {};
+  if (content_) {
+    content_size_ = content_->layout(
+        ctx, Limits{{}, {std::max(0.f, l.max.width - reserve), kUnbounded}});
+    content_->set_offset({});
+  }
+  return finish(l.resolve(width_, height_, {content_size_.width + reserve, content_size_.height}));
+}
+
+float Scrollable::max_offset() const { return std::max(0.f, content_size_.height - bounds_.height); }
+
+float Scrollable::offset() const {
+  auto* s = state<ScrollableState>();
+  return s ? std::clamp(s->offset, 0.f, max_offset()) : 0;
+}
+
+void Scrollable::place(PlaceContext& ctx, Point origin) {
+  bounds_ = {origin.x + offset_.x, origin.y + offset_.y, bounds_size_.width, bounds_size_.height};
+  if (auto* s = state<ScrollableState>()) {
+    if (s->pending_snap) s->offset = *s->pending_snap * max_offset();
+    if (s->pending_scroll) s->offset = *s->pending_scroll;
+    s->pending_snap.reset();
+    s->pending_scroll.reset();
+    s->offset = std::clamp(s->offset, 0.f, max_offset());
+  }
+  if (content_) content_->place(ctx, {bounds_.x, bounds_.y - offset()});
+}
+
+Rect Scrollable::rail_bounds() const {
+  float w = std::max(bar_width_, scroller_width_);
+  return {bounds_.right() - margin_ - w, bounds_.y + margin_, w,
+          std::max(0.f, bounds_.height - 2 * margin_)};
+}
+
+Rect Scrollable::scroller_bounds() const {
+  Rect rail = rail_bounds();
+  if (content_size_.height <= 0) return {};
+  float h = std::clamp(rail.height * bounds_.height / content_size_.height,
+                       std::min(kMinScroller, rail.height), rail.height);
+  float max = max_offset();
+  float y = rail.y + (max > 0 ? (rail.height - h) * offset() / max : 0);
+  return {rail.x + (rail.width - scroller_width_) / 2, y, scroller_width_, h};
+}
+
+void Scrollable::draw(DrawContext& ctx) const {
+  std::optional<Point> cursor = ctx.cursor;
+  Rect visible = ctx.visible;
+  if (cursor && !bounds_.contains(*cursor)) ctx.cursor.reset();
+  ctx.visible = visible.intersection(bounds_);
+  ctx.out.emplace_back(std::in_place_type<draw::PushClip>, draw::PushClip{bounds_});
+  if (content_) content_->draw(ctx);
+  ctx.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
+  ctx.cursor = cursor;
+  ctx.visible = visible;
+  if (max_offset() <= 0) return;
+  auto* s = state<ScrollableState>();
+  Rect sc = scroller_bounds();
+  ScrollStatus st = s && s->drag_grab                 ? ScrollStatus::Dragged
+                    : ctx.hovering(rail_bounds())     ? ScrollStatus::Hovered
+                                                      : ScrollStatus::Active;
+  ScrollbarAppearance a = style_ ? style_(ctx.theme, st) : default_scrollbar_style(ctx.theme, st);
+  Rect rail = rail_bounds();
+  Rect bar{rail.x + (rail.width - bar_width_) / 2, rail.y, bar_width_, rail.height};
+  if (a.rail_background || a.rail_border.width > 0)
+    ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{bar, a.rail_background, a.rail_border, {}});
+  ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{sc, a.scroller, a.scroller_border, {}});
+}
+
+EventStatus Scrollable::on_event(EventContext& ctx, const Event& event) {
+  auto* s = state<ScrollableState>();
+  if (s && s->drag_grab) {
+    if (auto* m = std::get_if<mouse::Moved>(&event)) {
+      Rect rail = rail_bounds(), sc = scroller_bounds();
+      float room = rail.height - sc.height;
+      if (room > 0) s->offset = std::clamp((m->position.y - *s->drag_grab - rail.y) / room, 0.f, 1.f) *
+                                max_offset();
+      return EventStatus::Captured;
+    }
+    if (auto* r = std::get_if<mouse::Released>(&event); r && r->button == MouseButton::Left) {
+      s->drag_grab.reset();
+      return EventStatus::Captured;
+    }
+  }
+  if (s && max_offset() > 0) {
+    if (auto* p = std::get_if<mouse::Pressed>(&event);
+        p && p->button == MouseButton::Left && ctx.hovering(rail_bounds())) {
+      Rect sc = scroller_bounds();
+      if (!sc.contains(*ctx.cursor)) {
+        // A click on the rail brings the scroller's middle there, then drags it.
+        Rect rail = rail_bounds();
+        float room = rail.height - sc.height;
+        if (room > 0)
+          s->offset = std::clamp((ctx.cursor->y - sc.height / 2 - rail.y) / room, 0.f, 1.f) * max_offset();
+        s->drag_grab = sc.height / 2;
+      } else {
+        s->drag_grab = ctx.cursor->y - sc.y;
+      }
+      return EventStatus::Captured;
+    }
+  }
+  std::optional<Point> cursor = ctx.cursor;
+  if (cursor && !bounds_.contains(*cursor)) ctx.cursor.reset();
+  EventStatus status = content_ ? content_->on_event(ctx, event) : EventStatus::Ignored;
+  ctx.cursor = cursor;
+  if (status == EventStatus::Captured) return status;
+  if (auto* w = std::get_if<mouse::Wheel>(&event); w && s && ctx.hovering(bounds_)) {
+    float before = offset();
+    float delta = w->in_pixels ? w->delta.y : w->delta.y * kLinePixels;
+    s->offset = std::clamp(before - delta, 0.f, max_offset());
+    if (s->offset != before) return EventStatus::Captured;
+  }
+  return EventStatus::Ignored;
+}
+
+bool Scrollable::covers(Point p) const {
+  if (!bounds_.contains(p)) return false;
+  if (max_offset() > 0 && rail_bounds().contains(p)) return true;
+  return content_ && content_->covers(p);
+}
+
+}  // namespace ui

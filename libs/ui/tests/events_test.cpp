@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+using namespace ui;
+using ui_test::Window;
+
+namespace {
+
+struct Pressed {
+  std::string what;
+  bool operator==(const Pressed&) const = default;
+};
+
+Element base_button() {
+  return container(button(text("base")).on_press(Pressed{"base"}).width(Length::fill()).height(Length::fill()))
+      .width(Length(200))
+      .height(Length(100));
+}
+
+TEST(Events, ButtonSendsItsMessageOncePerClickAndNothingWhenDisabled) {
+  Window w;
+  w.show(column(button(text("go")).on_press(Pressed{"go"}), container(button(text("off")).width(Length(50))).id("off")));
+  w.click(10, 10);
+  EXPECT_EQ(w.taken<Pressed>(), std::vector<Pressed>{{"go"}});
+  w.click_center("off");
+  EXPECT_TRUE(w.messages.empty());
+}
+
+TEST(Events, ReleaseOutsideTheButtonCancelsThePress) {
+  Window w;
+  w.show(button(text("go")).on_press(Pressed{"go"}));
+  w.move(5, 5);
+  w.send(mouse::Pressed{MouseButton::Left});
+  w.move(300, 300);
+  w.send(mouse::Released{MouseButton::Left});
+  EXPECT_TRUE(w.messages.empty());
+}
+
+TEST(Events, UpperLayerPassesClicksWhereItIsEmptyAndBlocksThemWhereItPaints) {
+  struct Case {
+    const char* name;
+    std::function<Element()> upper;
+    bool reaches_base;
+  };
+  auto panel_style = [](const Theme&) { return ContainerAppearance{{}, kWhite, {}, {}}; };
+  const Case cases[] = {
+      {"spacer", [] { return Element(space(Length::fill(), Length::fill())); }, true},
+      {"bare column", [] { return Element(column(text("label")).width(Length::fill())); }, true},
+      {"panel", [&] { return Element(container(space()).width(Length::fill()).height(Length::fill()).style(panel_style)); }, false},
+      {"button", [] { return Element(button(text("top")).on_press(Pressed{"top"}).width(Length::fill()).height(Length::fill())); }, false},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.show(stack(base_button(), c.upper()));
+    w.click(150, 80);
+    auto got = w.taken<Pressed>();
+    bool base = !got.empty() && got[0].what == "base";
+    EXPECT_EQ(base, c.reaches_base) << c.name;
+  }
+}
+
+TEST(Events, CoveredButtonIsNotDrawnHovered) {
+  Window w;
+  int hovered_draws = 0;
+  auto style = [&](const Theme& t, ButtonStatus s) {
+    if (s == ButtonStatus::Hovered) ++hovered_draws;
+    return default_button_style(t, s);
+  };
+  auto panel = [](const Theme&) { return ContainerAppearance{{}, kWhite, {}, {}}; };
+  w.show(stack(button(text("base")).on_press(Pressed{"base"}).style(style).width(Length(100)),
+               container(space()).width(Length::fill()).height(Length::fill()).style(panel)));
+  w.move(10, 10);
+  w.draw();
+  EXPECT_EQ(hovered_draws, 0);
+}
+
+TEST(Events, PickListMenuOpensInTheOverlayAndChoosesAnOption) {
+  Window w({400, 300});
+  auto build = [&](std::optional<int> selected) {
+    w.show(column(pick_list(std::vector<int>{1, 2, 3}, selected, [](int v) { return "Option " + std::to_string(v); },
+                            [](int v) { return v; })
+                      .placeholder("Select an option")
+                      .width(Length::fill()),
+                  button(text("below")).on_press(Pressed{"below"})));
+  };
+  build(std::nullopt);
+  EXPECT_EQ(ui_test::texts(w.draw())[0], "Select an option");
+  w.click(50, 10);  // opens
+  auto* list = static_cast<PickList*>(w.ui.root()->children()[0].get());
+  Rect menu = list->menu_bounds();
+  ASSERT_GT(menu.height, 0);
+  // The menu covers the button below: a click on its second option picks it and nothing else.
+  w.click(50, menu.y + menu.height / 2);
+  EXPECT_EQ(w.taken<int>(), std::vector<int>{2});
+  EXPECT_TRUE(w.taken<Pressed>().empty());
+  build(2);
+  EXPECT_EQ(ui_test::texts(w.draw())[0], "Option 2");
+  // Keyboard: open, move down, Enter.
+  w.click(50, 10);
+  w.key(NamedKey::ArrowDown);
+  w.key(NamedKey::Enter);
+  EXPECT_EQ(w.taken<int>(), std::vector<int>{3});
+}
+
+TEST(Events, PickListShowsASelectionThatIsNotAmongTheOptions) {
+  Window w;
+  w.show(pick_list(std::vector<int>{1, 2}, std::optional<int>(9), [](int v) { return std::to_string(v); },
+                   [](int v) { return v; }));
+  EXPECT_EQ(ui_test::texts(w.draw()), std::vector<std::string>{"9"});
+  // The wheel steps from "no option" to the first one.
+  w.move(5, 5);
+  w.send(mouse::Wheel{{0, -1}});
+  EXPECT_EQ(w.taken<int>(), std::vector<int>{1});
+}
+
+TEST(Events, SliderSendsStepsWhileDraggedAndOnceOnRelease) {
+  Window w;
+  w.show(container(slider(0, 100, 50, [](int v) { return v; }).step(10).on_release(Pressed{"released"}))
+             .width(Length(200)));
+  w.move(41, 5);
+  w.send(mouse::Pressed{MouseButton::Left});
+  w.move(43, 5);  // still 20: nothing new
+  w.move(160, 5);
+  w.send(mouse::Released{MouseButton::Left});
+  EXPECT_EQ(w.taken<int>(), (std::vector<int>{20, 80}));
+  w.show(container(slider(0, 100, 50, [](int v) { return v; }).step(10).on_release(Pressed{"released"}))
+             .width(Length(200)));
+  w.move(41, 5);
+  w.send(mouse::Pressed{MouseButton::Left});
+  w.send(mouse::Released{MouseButton::Left});
+  EXPECT_EQ(w.taken<Pressed>(), std::vector<Pressed>{{"released"}});
+}
+
+TEST(Events, TogglerAndCheckboxSendTheOppositeValue) {
+  Window w;
+  w.show(column(toggler(true).label("Wi-Fi").on_toggle([](bool b) { return b; }),
+                checkbox("Remember", false).on_toggle([](bool b) { return b; }),
+                toggler(false)));  // no handler: disabled
+  w.click(5, 5);
+  w.click(5, 30);
+  w.click(5, 50);
+  EXPECT_EQ(w.taken<bool>(), (std::vector<bool>{false, true}));
+}
+
+struct Plot : CanvasProgram {
+  void draw(Frame& f, std::optional<Point>) const override {
+    f.fill_rect({10, 10, 20, 20}, kBlack);
+    f.circle({5, 5}, 3, kWhite);
+    f.text({0, 0}, "label", kBlack, 10);
+  }
+  CanvasResponse update(const CanvasEvent& e, Size) const override {
+    if (auto* p = std::get_if<canvas_event::Pressed>(&e)) return {AnyMessage(p->position), true};
+    if (std::holds_alternative<canvas_event::CursorLeft>(e)) return {AnyMessage(std::string("left")), false};
+    return {};
+  }
+  CursorShape cursor_shape(std::optional<Point>, Size) const override { return CursorShape::Crosshair; }
+};
+
+TEST(Events, CanvasGetsLocalPointerEventsAndDrawsInWindowCoordinates) {
+  Window w;
+  w.show(column(space(Length(10), Length(100)), canvas(std::make_shared<Plot>()).width(Length(200)).height(Length(100))));
+  w.move(30, 150);
+  EXPECT_EQ(w.send(mouse::Pressed{MouseButton::Left}), EventStatus::Captured);
+  EXPECT_EQ(w.taken<Point>(), std::vector<Point>{(Point{30, 50})});
+  auto list = w.draw();
+  EXPECT_EQ(w.ui.cursor_shape(), CursorShape::Crosshair);
+  EXPECT_EQ(list.all<draw::Quad>()[0]->bounds, (Rect{10, 110, 20, 20}));
+  EXPECT_EQ(list.all<draw::Circle>()[0]->center, (Point{5, 105}));
+  EXPECT_EQ(list.all<draw::Text>()[0]->bounds.y, 100);
+  w.move(30, 300);
+  EXPECT_EQ(w.taken<std::string>(), std::vector<std::string>{"left"});
+}
+
+TEST(Events, ImageKeepsItsProportionsAndPremultipliesPixels) {
+  Window w;
+  auto img = ImageHandle::from_rgba(2, 1, {255, 0, 0, 128, 0, 0, 255, 255});
+  EXPECT_EQ(img.premultiplied(), (std::vector<std::uint8_t>{128, 0, 0, 128, 0, 0, 255, 255}));
+  ImageHandle copy = img;
+  EXPECT_EQ(copy.id(), img.id());
+  EXPECT_NE(ImageHandle::from_rgba(1, 1, {}).id(), img.id());
+  w.show(image(img).width(Length(100)));
+  auto list = w.draw();
+  ASSERT_EQ(list.all<draw::Image>().size(), 1u);
+  EXPECT_EQ(list.all<draw::Image>()[0]->bounds, (Rect{0, 0, 100, 50}));
+}
+
+}  // namespace
