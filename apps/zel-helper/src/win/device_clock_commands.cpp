@@ -10,6 +10,7 @@
 #include "win_api/handles.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
+#include "win/system_library.h"
 
 namespace zel_helper {
 
@@ -19,35 +20,15 @@ using win_api::Status;
 
 namespace {
 
-// Libraries outside Windows' known set come from System32 only, at the moment they are needed,
-// so nothing planted beside the helper is ever loaded.
-class SystemLibrary {
-public:
-    explicit SystemLibrary(const wchar_t* name) : module_(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
-    ~SystemLibrary() {
-        if (module_) FreeLibrary(module_);
-    }
-    SystemLibrary(const SystemLibrary&) = delete;
-    SystemLibrary& operator=(const SystemLibrary&) = delete;
-    explicit operator bool() const { return module_ != nullptr; }
-    template <class Fn>
-    Fn get(const char* name) const {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    }
-
-private:
-    HMODULE module_;
-};
-
 using CONFIGRET_T = DWORD;
 using DEVINST_T = DWORD;
 constexpr CONFIGRET_T kCrSuccess = 0;
 constexpr ULONG kCmDrpClass = 8;
 constexpr ULONG kCmDisablePersist = 8;
-using LocateFn = CONFIGRET_T(WINAPI*)(DEVINST_T*, const wchar_t*, ULONG);
-using ChangeFn = CONFIGRET_T(WINAPI*)(DEVINST_T, ULONG);
-using PropertyFn = CONFIGRET_T(WINAPI*)(DEVINST_T, ULONG, ULONG*, void*, ULONG*, ULONG);
-using FlushFn = BOOL(WINAPI*)();
+using LocateFn = CONFIGRET_T WINAPI(DEVINST_T*, const wchar_t*, ULONG);
+using ChangeFn = CONFIGRET_T WINAPI(DEVINST_T, ULONG);
+using PropertyFn = CONFIGRET_T WINAPI(DEVINST_T, ULONG, ULONG*, void*, ULONG*, ULONG);
+using FlushFn = BOOL WINAPI();
 
 }  // namespace
 
@@ -68,13 +49,15 @@ Status enable_privilege(const wchar_t* name) {
 }
 
 HandlerResult WindowsCommandHandlers::set_device_enabled(std::string_view instance_id, bool enabled) {
-    SystemLibrary cfgmgr(L"cfgmgr32.dll");
-    if (!cfgmgr) return win_api::Error{win_api::last_error_text()};
-    auto locate = cfgmgr.get<LocateFn>("CM_Locate_DevNodeW");
-    auto enable = cfgmgr.get<ChangeFn>("CM_Enable_DevNode");
-    auto disable = cfgmgr.get<ChangeFn>("CM_Disable_DevNode");
-    auto property = cfgmgr.get<PropertyFn>("CM_Get_DevNode_Registry_PropertyW");
-    if (!locate || !enable || !disable || !property) return win_api::Error{win_api::last_error_text()};
+    // Configuration Manager is not among Windows' known DLLs: System32 only, at run time.
+    auto cfgmgr = win_api::SystemLibrary::load(L"cfgmgr32.dll");
+    if (!cfgmgr) return win_api::Error{cfgmgr.error()};
+    auto* locate = cfgmgr->function<LocateFn>("CM_Locate_DevNodeW");
+    auto* enable = cfgmgr->function<ChangeFn>("CM_Enable_DevNode");
+    auto* disable = cfgmgr->function<ChangeFn>("CM_Disable_DevNode");
+    auto* property = cfgmgr->function<PropertyFn>("CM_Get_DevNode_Registry_PropertyW");
+    if (!locate || !enable || !disable || !property)
+        return win_api::Error{win_api::missing_function_text("Configuration Manager")};
 
     const std::string id(instance_id);
     std::wstring wid = win_api::to_wide(id);
@@ -141,10 +124,10 @@ HandlerResult WindowsCommandHandlers::restart_computer() {
 }
 
 HandlerResult WindowsCommandHandlers::flush_dns_cache() {
-    SystemLibrary dnsapi(L"dnsapi.dll");
-    if (!dnsapi) return win_api::Error{win_api::last_error_text()};
-    auto flush = dnsapi.get<FlushFn>("DnsFlushResolverCache");
-    if (!flush) return win_api::Error{win_api::last_error_text()};
+    auto dnsapi = win_api::SystemLibrary::load(L"dnsapi.dll");
+    if (!dnsapi) return win_api::Error{dnsapi.error()};
+    auto* flush = dnsapi->function<FlushFn>("DnsFlushResolverCache");
+    if (!flush) return win_api::Error{win_api::missing_function_text("DnsFlushResolverCache")};
     if (!flush()) return win_api::Error{win_api::last_error_text()};
     return Success{};
 }

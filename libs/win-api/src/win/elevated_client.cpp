@@ -13,12 +13,13 @@
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
 #include "win_api/reg.h"
+#include "win/system_library.h"
 
 namespace win_api {
 namespace {
 
 // BCryptGenRandom lives in a library outside the known set: load it from System32 only.
-using BCryptGenRandomFn = LONG(WINAPI*)(void*, unsigned char*, ULONG, ULONG);
+using BCryptGenRandomFn = LONG WINAPI(void*, unsigned char*, ULONG, ULONG);
 constexpr ULONG kUseSystemPreferredRng = 0x00000002;
 
 Result<std::wstring> own_program_path() {
@@ -35,18 +36,12 @@ Result<std::wstring> own_program_path() {
 class WindowsAdminClientPort final : public AdminClientPort {
 public:
     Result<std::array<std::uint8_t, 16>> random_bytes() override {
-        HMODULE bcrypt = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!bcrypt) return fail(last_error_text());
-        auto gen = reinterpret_cast<BCryptGenRandomFn>(
-            reinterpret_cast<void*>(GetProcAddress(bcrypt, "BCryptGenRandom")));
-        if (!gen) {
-            std::string text = last_error_text();
-            FreeLibrary(bcrypt);
-            return fail(text);
-        }
+        auto bcrypt = SystemLibrary::load(L"bcrypt.dll");
+        if (!bcrypt) return fail(bcrypt.error());
+        auto* gen = bcrypt->function<BCryptGenRandomFn>("BCryptGenRandom");
+        if (!gen) return fail(missing_function_text("BCryptGenRandom"));
         std::array<std::uint8_t, 16> bytes{};
         LONG status = gen(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), kUseSystemPreferredRng);
-        FreeLibrary(bcrypt);
         // An NT status is marked as such so its text comes from the NT status messages.
         if (status < 0) return fail(windows_error_text(static_cast<HRESULT>(static_cast<ULONG>(status) | 0x10000000u)));
         return bytes;
