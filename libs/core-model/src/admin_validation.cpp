@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#include "core_model/catalogue_standins.h"
+#include "core_model/protected_lists.h"
+#include "core_model/shared_rules.h"
+#include "core_model/streamline_tweaks.h"
 #include "core_model/text.h"
 
 namespace core_model {

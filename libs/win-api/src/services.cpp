@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core_model/catalogue_standins.h"
+#include "core_model/protected_lists.h"
 
 namespace win_api {
 

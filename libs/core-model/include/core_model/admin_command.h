@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "core_model/catalogue_standins.h"
-#include "core_model/streamline_original_value.h"
+#include "core_model/streamline_tweaks.h"
+#include "core_model/streamline_baseline.h"
 
 namespace core_model {
 

@@ -1,0 +1,85 @@
+#include "core_model/deadzone_store.h"
+
+#include <exception>
+
+#include "core_model/json.h"
+#include "json_tree.h"
+
+namespace core_model {
+
+namespace fs = std::filesystem;
+namespace jt = json_tree;
+
+namespace {
+
+std::optional<ControllerDeadzoneConfig> read_config(const jt::Node& node) {
+    std::vector<const jt::Node*> fields;
+    if (jt::read_struct(node, "ControllerDeadzoneConfig",
+                        {"left_inner", "left_outer", "right_inner", "right_outer", "trigger_threshold"}, fields)) {
+        return std::nullopt;
+    }
+    ControllerDeadzoneConfig config;
+    float* values[] = {&config.left_inner, &config.left_outer, &config.right_inner, &config.right_outer,
+                       &config.trigger_threshold};
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto value = jt::read_f32(*fields[i]);
+        if (std::holds_alternative<jt::Problem>(value)) return std::nullopt;
+        *values[i] = std::get<float>(value);
+    }
+    return config;
+}
+
+}  // namespace
+
+std::string deadzone_store_json(const DeadzoneMap& controllers) {
+    Json map = Json::object();
+    for (const auto& [key, config] : controllers) {
+        Json item = Json::object();
+        item["left_inner"] = json_f32(config.left_inner);
+        item["left_outer"] = json_f32(config.left_outer);
+        item["right_inner"] = json_f32(config.right_inner);
+        item["right_outer"] = json_f32(config.right_outer);
+        item["trigger_threshold"] = json_f32(config.trigger_threshold);
+        map[key] = std::move(item);
+    }
+    Json root = Json::object();
+    root["controllers"] = std::move(map);
+    return write_json_pretty(root);
+}
+
+std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text) {
+    auto parsed = jt::parse(text);
+    if (!std::holds_alternative<jt::Node>(parsed)) return std::nullopt;
+    std::vector<const jt::Node*> fields;
+    if (jt::read_struct(std::get<jt::Node>(parsed), "DeadzoneStore", {"controllers"}, fields)) return std::nullopt;
+    const jt::Node& map = *fields[0];
+    if (map.kind != jt::Node::Kind::Object) return std::nullopt;
+    DeadzoneMap controllers;
+    for (const auto& [key, value] : map.members) {
+        auto config = read_config(value);
+        if (!config) return std::nullopt;
+        controllers[key] = *config;  // a repeated key keeps the value that comes last
+    }
+    return controllers;
+}
+
+DeadzoneMap load_deadzone_store(const fs::path& path, FileSystem& fs) {
+    auto read = fs.read_file(path);
+    if (read.error) return {};
+    return parse_deadzone_store(read.bytes).value_or(DeadzoneMap{});
+}
+
+std::optional<std::string> save_deadzone_store(const DeadzoneMap& controllers, const fs::path& path, FileSystem& fs,
+                                               std::chrono::milliseconds lock_timeout) {
+    std::string bytes;
+    try {
+        bytes = deadzone_store_json(controllers);
+    } catch (const std::exception& error) {
+        return std::string("serialize deadzones failed: ") + error.what();
+    }
+    auto locked = lock_store_for_update(path, fs, lock_timeout);
+    if (auto* error = std::get_if<std::string>(&locked)) return *error;
+    return write_json_atomically(path, bytes, fs);
+}
+
+}  // namespace core_model

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "core_model/deadzone_store.h"
+#include "store_test_support.h"
+
+using namespace core_model;
+using store_test::read_bytes;
+using store_test::TempDir;
+using store_test::write_bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const store_file = R"({
+  "controllers": {
+    "pad-1": {
+      "left_inner": 0.24,
+      "left_outer": 1.0,
+      "right_inner": 0.15,
+      "right_outer": 0.95,
+      "trigger_threshold": 1e-7
+    },
+    "pad-2 \"x\"": {
+      "left_inner": 0.0,
+      "left_outer": 1e13,
+      "right_inner": 0.000001,
+      "right_outer": 10.5,
+      "trigger_threshold": null
+    }
+  }
+})";
+
+}  // namespace
+
+TEST(DeadzoneStore, WritesTheExactFileAndReadsItBack) {
+    DeadzoneMap map;
+    map["pad-1"] = {0.24f, 1.0f, 0.15f, 0.95f, 1e-7f};
+    map["pad-2 \"x\""] = {0.0f, 1e13f, 0.000001f, 10.5f, std::numeric_limits<float>::quiet_NaN()};
+    EXPECT_EQ(deadzone_store_json(map), store_file);
+
+    map.erase("pad-2 \"x\"");
+    EXPECT_EQ(parse_deadzone_store(deadzone_store_json(map)), map);
+    EXPECT_EQ(deadzone_store_json({}), "{\n  \"controllers\": {}\n}");
+}
+
+TEST(DeadzoneStore, ReaderRules) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<DeadzoneMap> expected;
+    };
+    const ControllerDeadzoneConfig one{0.1f, 0.9f, 0.2f, 0.8f, 0.5f};
+    const char* const config = R"({"left_inner": 0.1, "left_outer": 0.9, "right_inner": 0.2, "right_outer": 0.8, "trigger_threshold": 0.5})";
+    const Case cases[] = {
+        {"a repeated key keeps the last value",
+         std::string("{\"controllers\": {\"a\": {\"left_inner\": 1, \"left_outer\": 1, \"right_inner\": 1, "
+                     "\"right_outer\": 1, \"trigger_threshold\": 1}, \"a\": ") + config + "}}",
+         DeadzoneMap{{"a", one}}},
+        {"integers are numbers too, records may be arrays",
+         R"({"controllers": {"b": [0, 1, 0, 1, 1]}})", DeadzoneMap{{"b", {0, 1, 0, 1, 1}}}},
+        {"null value", R"({"controllers": {"b": [0, 1, 0, 1, null]}})", std::nullopt},
+        {"missing member", R"({"controllers": {"b": {"left_inner": 0.1}}})", std::nullopt},
+        {"repeated member", std::string("{\"controllers\": {}, \"controllers\": {}}"), std::nullopt},
+        {"trailing text", "{\"controllers\": {}}}", std::nullopt},
+        {"text value", R"({"controllers": {"b": [0, 1, 0, 1, "1"]}})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_deadzone_store(c.text), c.expected);
+    }
+}
+
+TEST(DeadzoneStore, SaveAndLoad) {
+    TempDir dir;
+    const fs::path path = dir / "Quorvane" / "controller_deadzones.json";
+    EXPECT_TRUE(load_deadzone_store(path).empty());
+    DeadzoneMap map{{"pad", {0.1f, 0.9f, 0.2f, 0.8f, 0.5f}}};
+    ASSERT_EQ(save_deadzone_store(map, path), std::nullopt);
+    EXPECT_EQ(load_deadzone_store(path), map);
+    EXPECT_TRUE(fs::exists(dir / "Quorvane" / "controller_deadzones.lock"));
+
+    write_bytes(path, read_bytes(path) + " x");
+    EXPECT_TRUE(load_deadzone_store(path).empty());
+    write_bytes(dir / "Quorvane" / "controller_deadzones.json.bak", deadzone_store_json(map));
+    EXPECT_TRUE(load_deadzone_store(path).empty());  // the backup is the journal's fallback only
+}
+
+TEST(DeadzoneStore, SaveWaitsForTheLockAndThenGivesUp) {
+    TempDir dir;
+    const fs::path path = dir / "controller_deadzones.json";
+    auto held = acquire_store_lock(dir / "controller_deadzones.lock");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(held));
+    auto error = save_deadzone_store({}, path, system_file_system(), std::chrono::milliseconds(100));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("lock failed: the file stayed locked", 0), 0u) << *error;
+    EXPECT_FALSE(fs::exists(path));
+}
