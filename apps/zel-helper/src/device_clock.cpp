@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core_model/catalogue_standins.h"
+#include "core_model/protected_lists.h"
 #include "core_model/text.h"
 
 namespace zel_helper {
