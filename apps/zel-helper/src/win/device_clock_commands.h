@@ -1,0 +1,22 @@
+#pragma once
+// The Windows side of the device, clock, restart and DNS commands.
+#include <string>
+
+#include "commands.h"
+#include "win_api/result.h"
+
+namespace zel_helper {
+
+class WindowsCommandHandlers final : public CommandHandlers {
+public:
+    HandlerResult set_device_enabled(std::string_view instance_id, bool enabled) override;
+    HandlerResult set_time_zone(std::string_view timezone_id) override;
+    HandlerResult sync_system_time() override;
+    HandlerResult restart_computer() override;
+    HandlerResult flush_dns_cache() override;
+};
+
+// Turns one privilege on in the helper's own token; ERROR_NOT_ALL_ASSIGNED counts as failure.
+win_api::Status enable_privilege(const wchar_t* name);
+
+}  // namespace zel_helper

@@ -1,0 +1,191 @@
+// The dispatcher over fake handlers: which handler runs with which fields, how each result shape
+// becomes the response, and the heartbeat that keeps the client's deadline alive.
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "core_model/admin_validation.h"
+#include "device_clock.h"
+#include "win_api/elevated_client.h"
+
+namespace zel_helper {
+namespace {
+
+using core_model::AdminCommand;
+using core_model::AdminEvent;
+using core_model::AdminResponse;
+using C = AdminCommand;
+
+class FakeHandlers final : public CommandHandlers {
+public:
+    HandlerResult result = Success{};
+    std::vector<std::string> calls;
+    std::function<void()> during;  // runs inside each handler
+
+    HandlerResult record(std::string call) {
+        calls.push_back(std::move(call));
+        if (during) during();
+        return result;
+    }
+    HandlerResult set_device_enabled(std::string_view id, bool enabled) override {
+        return record("device " + std::string(id) + (enabled ? " on" : " off"));
+    }
+    HandlerResult set_time_zone(std::string_view id) override { return record("tz " + std::string(id)); }
+    HandlerResult sync_system_time() override { return record("sync"); }
+    HandlerResult restart_computer() override { return record("restart"); }
+    HandlerResult flush_dns_cache() override { return record("flush"); }
+};
+
+win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
+    return execute_admin_command(c, h, [](AdminEvent) {});
+}
+
+TEST(Dispatch, ArmsCallTheirHandlerWithTrimmedFieldsAndTheTableMessage) {
+    struct Case {
+        AdminCommand command;
+        std::string call;
+        std::string message;
+    };
+    const Case cases[] = {
+        {C::SetDeviceEnabled{"  USB\\VID_1  ", true}, "device USB\\VID_1 on", "Device enabled"},
+        {C::SetDeviceEnabled{"USB\\VID_1", false}, "device USB\\VID_1 off", "Device disabled"},
+        {C::SetTimeZone{" pacific standard time "}, "tz pacific standard time", "Time zone updated"},
+        {C::SyncSystemTime{}, "sync", "System time synchronized"},
+        {C::RestartComputer{}, "restart", "Restart scheduled in 5 seconds"},
+        {C::FlushDnsCache{}, "flush", "DNS resolver cache flushed"},
+    };
+    for (const Case& c : cases) {
+        FakeHandlers h;
+        auto r = execute(c.command, h);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(*r, (AdminResponse{true, c.message, false}));
+        EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
+    }
+}
+
+TEST(Dispatch, PingTouchesNoHandler) {
+    FakeHandlers h;
+    h.result = win_api::Error{"every Windows call fails"};
+    auto r = execute(C::Ping{}, h);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, (AdminResponse{true, "Pong", false}));
+    EXPECT_TRUE(h.calls.empty());
+}
+
+TEST(Dispatch, ResultShapes) {
+    FakeHandlers h;
+    h.result = win_api::Error{"Could not locate device X (CONFIGRET 13)"};
+    auto failed = execute(C::SetDeviceEnabled{"X", true}, h);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "Could not locate device X (CONFIGRET 13)");
+
+    h.result = SuccessText{"own text"};
+    EXPECT_EQ(*execute(C::FlushDnsCache{}, h), (AdminResponse{true, "own text", false}));
+
+    h.result = AdminResponse{false, "passed on", true};
+    EXPECT_EQ(*execute(C::FlushDnsCache{}, h), (AdminResponse{false, "passed on", true}));
+}
+
+TEST(Dispatch, TableFlagsAndMessagesOfOtherCommands) {
+    EXPECT_EQ(success_shape(C::SetServiceState{"Spooler", true}).message, "Service started");
+    EXPECT_EQ(success_shape(C::SetServiceState{"Spooler", false}).message, "Service stopped");
+    EXPECT_TRUE(success_shape(C::RenameComputer{"PC"}).reboot_required);
+    EXPECT_TRUE(success_shape(C::SetHagsEnabled{true}).reboot_required);
+    EXPECT_FALSE(success_shape(C::RestartComputer{}).reboot_required);
+    EXPECT_FALSE(success_shape(C::CreatePowerPlan{}).message.has_value());
+}
+
+TEST(Dispatch, CommandsOfLaterBuildsAnswerNotAvailableAndRunNothing) {
+    FakeHandlers h;
+    auto r = execute(C::SetServiceState{"Spooler", true}, h);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "SetServiceState is not available in this build");
+    EXPECT_TRUE(h.calls.empty());
+}
+
+TEST(Dispatch, RefusedRequestRunsNothingAndSendsNothing) {
+    FakeHandlers h;
+    std::vector<AdminEvent> sent;
+    AdminCommand bad = C::SetTimeZone{std::string(200, 'a')};
+    auto r = handle_admin_request(bad, h, [&](AdminEvent e) { sent.push_back(e); }, std::chrono::milliseconds(1));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), *core_model::validate_admin_command(bad));
+    EXPECT_TRUE(h.calls.empty());
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST(Dispatch, HeartbeatsFlowWhileAnyCommandRunsOnTheCallingThread) {
+    FakeHandlers h;
+    std::promise<void> three_beats;
+    std::atomic<int> beats{0};
+    const auto caller = std::this_thread::get_id();
+    bool all_on_caller = true;
+    h.during = [&] { three_beats.get_future().wait(); };
+    auto r = handle_admin_request(C::SyncSystemTime{}, h,
+                                  [&](AdminEvent e) {
+                                      all_on_caller = all_on_caller && std::this_thread::get_id() == caller;
+                                      if (std::holds_alternative<AdminEvent::Heartbeat>(e.value) && ++beats == 3)
+                                          three_beats.set_value();
+                                  },
+                                  std::chrono::milliseconds(2));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->message, "System time synchronized");
+    EXPECT_GE(beats.load(), 3);
+    EXPECT_TRUE(all_on_caller);
+}
+
+TEST(Dispatch, WorkerEventsAreWrittenByTheCallingThreadInOrder) {
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::string> phases;
+    bool all_on_caller = true;
+    auto r = run_with_heartbeat(
+        [](const AdminEventSink& sink) -> win_api::Result<AdminResponse> {
+            for (const char* phase : {"a", "b", "c"}) {
+                AdminEvent::Progress p;
+                p.phase = phase;
+                sink(AdminEvent(p));
+            }
+            return AdminResponse{true, "ok", false};
+        },
+        [&](AdminEvent e) {
+            all_on_caller = all_on_caller && std::this_thread::get_id() == caller;
+            if (auto* p = std::get_if<AdminEvent::Progress>(&e.value)) phases.push_back(p->phase);
+        },
+        std::chrono::hours(1));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(phases, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(all_on_caller);
+}
+
+TEST(DeviceClock, Texts) {
+    EXPECT_EQ(exit_status_text(1), "exit code: 1");
+    EXPECT_EQ(exit_status_text(0xC0000005u), "exit code: 0xc0000005");
+    EXPECT_EQ(w32tm_failure_text(1, "", "  The computer did not resync.\r\n"),
+              "w32tm exited with exit code: 1:  The computer did not resync.");
+    EXPECT_EQ(w32tm_failure_text(2, "bad\xFF", ""), "w32tm exited with exit code: 2: bad\xEF\xBF\xBD ");
+    EXPECT_EQ(configret_text("Could not locate device", "X\\1", 13), "Could not locate device X\\1 (CONFIGRET 13)");
+    EXPECT_EQ(disable_refusal_text("X", "Keyboard"), "Refusing to disable device 'X' (class 'Keyboard')");
+}
+
+TEST(DeviceClock, Decisions) {
+    EXPECT_TRUE(time_zone_key_matches("Pacific Standard Time", "pacific standard time"));
+    EXPECT_FALSE(time_zone_key_matches("\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"));
+    EXPECT_FALSE(time_zone_key_matches("Pacific Standard Time", "Pacific Standard"));
+    EXPECT_TRUE(refuse_to_disable("USB\\VID_1", "Keyboard"));
+    EXPECT_TRUE(refuse_to_disable("USB\\VID_1", "  "));
+    EXPECT_FALSE(refuse_to_disable("USB\\VID_1", "Camera"));
+}
+
+TEST(DeviceClock, HelperLimitsNestInsideTheClientsSilenceLimit) {
+    // A stuck w32tm is stopped before the client would give up, and several heartbeats fit into
+    // one client window, so a lost one does not end a healthy exchange.
+    EXPECT_LT(kW32tmDeadline, win_api::ADMIN_RESPONSE_TIMEOUT);
+    EXPECT_LE(kHeartbeatInterval * 4, win_api::ADMIN_RESPONSE_TIMEOUT);
+}
+
+}  // namespace
+}  // namespace zel_helper

@@ -1,0 +1,81 @@
+#pragma once
+// The one way zel-app gets an administrator action done: start zel-helper elevated beside the
+// program, hand it one request over a private named pipe, pass every event back to the caller and
+// return the final response, or a finished sentence saying why none arrived.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core_model/admin_command.h"
+#include "win_api/result.h"
+
+namespace win_api {
+
+inline constexpr std::chrono::milliseconds ADMIN_CONNECT_TIMEOUT{15000};
+// Silence allowed between two events. The helper sends a heartbeat about every 5 s whatever it
+// runs, so every event re-arms this limit and only a helper that stopped talking runs into it.
+inline constexpr std::chrono::milliseconds ADMIN_RESPONSE_TIMEOUT{45000};
+inline constexpr std::chrono::milliseconds WINDOWS_UPDATE_RESPONSE_TIMEOUT{150000};
+inline constexpr std::chrono::milliseconds ADMIN_POLL_INTERVAL{25};
+
+inline constexpr char kAdminPipePrefix[] = "\\\\.\\pipe\\QuorvaneAdmin_";
+inline constexpr char kHelperFileName[] = "zel-helper.exe";
+
+inline constexpr char kAdminResponseTimeoutText[] =
+    "Timed out waiting for the admin response. The outcome is unknown: the change may still complete";
+inline constexpr char kWindowsUpdateTimeoutText[] =
+    "Timed out waiting for Windows Update. Installation may still be running";
+
+using AdminEventCallback = std::function<void(core_model::AdminEvent)>;
+
+// 16 random bytes read as one little-endian 128-bit number: 32 lower-case hex digits.
+std::string format_pipe_token(const std::array<std::uint8_t, 16>& bytes);
+// "\\.\pipe\QuorvaneAdmin_{pid}_{token}".
+std::string admin_pipe_name(std::uint32_t process_id, std::string_view token);
+// The consent prompt refused (HRESULT 0x800704C7) or any other start failure.
+std::string elevation_error_text(std::uint32_t hresult, std::string_view windows_error_text);
+
+// What one attempt to open the helper's pipe gave.
+struct PipeOpenAttempt {
+    enum class Kind { Opened, NotYet, Failed } kind = Kind::Failed;
+    std::string error;  // the Windows error text when Failed
+};
+
+// The operating system as the client sees it, one object per call. Handles it obtains are its
+// own and are closed when it is destroyed.
+class AdminClientPort {
+public:
+    virtual ~AdminClientPort() = default;
+    virtual Result<std::array<std::uint8_t, 16>> random_bytes() = 0;
+    virtual std::uint32_t current_process_id() = 0;
+    // The helper beside the running program; fails with the finished sentence.
+    virtual Result<std::string> locate_helper() = 0;
+    // Starts the helper elevated; gives its process id or the finished sentence.
+    virtual Result<std::uint32_t> start_helper(const std::string& path, const std::string& parameters) = 0;
+    // Nothing while the helper runs, else its exit code; the Windows error text if unreadable.
+    virtual Result<std::optional<std::uint32_t>> helper_exit_code() = 0;
+    virtual PipeOpenAttempt open_pipe(const std::string& name) = 0;
+    virtual Result<std::uint32_t> pipe_server_process_id() = 0;
+    virtual Status set_message_mode() = 0;
+    virtual Result<std::size_t> write_message(std::string_view bytes) = 0;
+    virtual Result<std::size_t> peek_message_size() = 0;
+    virtual Result<std::string> read_message(std::size_t size) = 0;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleep(std::chrono::milliseconds duration) = 0;
+};
+
+// The whole exchange over the given port: validate, encode, size check, name, start, connect,
+// check the server, send, receive until Done.
+Result<core_model::AdminResponse> run_admin_exchange(core_model::AdminCommand command,
+                                                     const AdminEventCallback& on_event, AdminClientPort& port);
+
+#ifdef _WIN32
+// Blocks the calling thread for the whole exchange: call it from a worker thread.
+Result<core_model::AdminResponse> run_admin_command(core_model::AdminCommand command, AdminEventCallback on_event);
+#endif
+
+}  // namespace win_api
