@@ -27,7 +27,7 @@ test-native:
 	cd $(NATIVE) && ctest -j$(NPROC) --output-on-failure
 
 test-windows:
-	bash scripts/with-wine.sh ctest --test-dir $(WINDOWS) -j$(NPROC) --output-on-failure
+	bash scripts/with-wine.sh ctest --test-dir $(WINDOWS) --output-on-failure
 
 run: windows
 	@test -f $(WINDOWS)/bin/zel-app.exe || { echo "zel-app.exe is not built yet: the main window has not been written." >&2; exit 1; }
