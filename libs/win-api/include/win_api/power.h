@@ -113,6 +113,8 @@ Status activate_power_plan_with(std::string_view guid_text, const PowerSchemeSet
 Result<std::vector<PowerPlan>> list_power_plans();
 Result<PowerStatus> read_power_status();
 Status activate_power_plan(std::string_view guid_text, const AdminCommandRunner& run_admin);
+// The same, falling back to the elevation helper (its progress events are not shown).
+Status activate_power_plan(std::string_view guid_text);
 #endif
 
 }  // namespace win_api

@@ -8,6 +8,7 @@
 #include "core_model/shared_rules.h"
 #include "win/power_calls.h"
 #include "win/system_library.h"
+#include "win_api/elevated_client.h"
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
 #include "win_api/reg.h"
@@ -220,6 +221,12 @@ Status activate_power_plan(std::string_view guid_text, const AdminCommandRunner&
     };
     return activate_power_plan_with(guid_text, set_active, [](std::uint32_t code) { return win32_error_text(code); },
                                     run_admin);
+}
+
+Status activate_power_plan(std::string_view guid_text) {
+    return activate_power_plan(guid_text, [](core_model::AdminCommand command) {
+        return run_admin_command(std::move(command), [](core_model::AdminEvent) {});
+    });
 }
 
 }  // namespace win_api
