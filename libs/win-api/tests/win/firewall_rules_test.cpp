@@ -16,7 +16,7 @@ namespace {
 using win_test::Fake;
 using win_test::put_text;
 
-struct RuleSpec {
+struct RuleShape {
     std::wstring name;
     LONG direction = 1;
     LONG action = 1;
@@ -32,7 +32,7 @@ struct RuleSpec {
 
 class FakeRule : public Fake<INetFwRule> {
 public:
-    explicit FakeRule(const RuleSpec& spec) : s_(spec) {}
+    explicit FakeRule(const RuleShape& shape) : s_(shape) {}
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* v) override { return text(s_.name_read, s_.name, v); }
     HRESULT STDMETHODCALLTYPE get_Description(BSTR* v) override { return text(s_.description_read, L"", v); }
     HRESULT STDMETHODCALLTYPE get_ApplicationName(BSTR* v) override {
@@ -92,12 +92,12 @@ private:
         *out = value;
         return S_OK;
     }
-    RuleSpec s_;
+    RuleShape s_;
 };
 
 // Hands out one element per Next call: a rule as VT_DISPATCH, or a prepared non-rule element.
 struct Element {
-    std::optional<RuleSpec> rule;
+    std::optional<RuleShape> rule;
     VARTYPE other_type = VT_EMPTY;  // used when there is no rule
 };
 
@@ -137,17 +137,17 @@ win_api::Result<std::vector<win_api::FirewallRule>> collect(std::vector<Element>
     return rules;
 }
 
-RuleSpec rule(const wchar_t* name, LONG direction = 1) {
-    RuleSpec r;
+RuleShape rule(const wchar_t* name, LONG direction = 1) {
+    RuleShape r;
     r.name = name;
     r.direction = direction;
     return r;
 }
 
 TEST(FirewallRuleCollection, TextsBuiltAndListSorted) {
-    RuleSpec unreadable_ports = rule(L"Core Networking", 2);
+    RuleShape unreadable_ports = rule(L"Core Networking", 2);
     unreadable_ports.local_ports_read = E_ACCESSDENIED;
-    RuleSpec odd = rule(L"odd", 3);
+    RuleShape odd = rule(L"odd", 3);
     odd.protocol = 256;
     odd.action = 0;
     odd.enabled = false;
@@ -174,12 +174,12 @@ TEST(FirewallRuleCollection, EmptyAndFailingEnumerations) {
     EXPECT_TRUE(empty->empty());
 
     // A required property that cannot be read fails the whole list.
-    RuleSpec no_name = rule(L"x");
+    RuleShape no_name = rule(L"x");
     no_name.name_read = E_ACCESSDENIED;
     auto failed = collect({{rule(L"first")}, {no_name}});
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().find("(0x80070005)"), std::string::npos) << failed.error();
-    RuleSpec no_app = rule(L"y");
+    RuleShape no_app = rule(L"y");
     no_app.application_read = E_OUTOFMEMORY;
     failed = collect({{no_app}});
     ASSERT_FALSE(failed);

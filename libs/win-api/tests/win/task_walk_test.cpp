@@ -17,7 +17,7 @@ using win_api::ScheduledTask;
 using win_test::Fake;
 using win_test::put_text;
 
-struct TaskSpec {
+struct TaskShape {
     std::wstring path;
     std::wstring name;
     TASK_STATE state = TASK_STATE_READY;
@@ -29,9 +29,9 @@ struct TaskSpec {
     DATE last_run = 0;
 };
 
-struct FolderSpec {
-    std::vector<TaskSpec> tasks;
-    std::vector<FolderSpec> folders;
+struct FolderShape {
+    std::vector<TaskShape> tasks;
+    std::vector<FolderShape> folders;
     HRESULT item = S_OK;  // fetching this folder from its parent's collection
     HRESULT get_tasks = S_OK;
     HRESULT get_folders = S_OK;
@@ -42,7 +42,7 @@ std::vector<LONG> g_task_flags;
 
 class FakeTask : public Fake<IRegisteredTask> {
 public:
-    explicit FakeTask(const TaskSpec& spec) : s_(spec) {}
+    explicit FakeTask(const TaskShape& shape) : s_(shape) {}
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
         return FAILED(s_.name_read) ? s_.name_read : put_text(s_.name, name);
     }
@@ -79,12 +79,12 @@ public:
     }
 
 private:
-    TaskSpec s_;
+    TaskShape s_;
 };
 
 // Collections count from 1 and take the index as a VT_I4 VARIANT, as the Task Scheduler's do.
-template <class Spec>
-HRESULT checked_index(const VARIANT& index, const std::vector<Spec>& items, const Spec** out) {
+template <class Shape>
+HRESULT checked_index(const VARIANT& index, const std::vector<Shape>& items, const Shape** out) {
     if (index.vt != VT_I4 || index.lVal < 1 || index.lVal > static_cast<LONG>(items.size())) return E_INVALIDARG;
     *out = &items[static_cast<std::size_t>(index.lVal - 1)];
     return S_OK;
@@ -92,29 +92,29 @@ HRESULT checked_index(const VARIANT& index, const std::vector<Spec>& items, cons
 
 class FakeTasks : public Fake<IRegisteredTaskCollection> {
 public:
-    explicit FakeTasks(const std::vector<TaskSpec>& tasks) : tasks_(tasks) {}
+    explicit FakeTasks(const std::vector<TaskShape>& tasks) : tasks_(tasks) {}
     HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
         *count = static_cast<LONG>(tasks_.size());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT index, IRegisteredTask** task) override {
-        const TaskSpec* spec = nullptr;
-        if (HRESULT hr = checked_index(index, tasks_, &spec); FAILED(hr)) return hr;
-        if (FAILED(spec->item)) return spec->item;
-        *task = new FakeTask(*spec);
+        const TaskShape* shape = nullptr;
+        if (HRESULT hr = checked_index(index, tasks_, &shape); FAILED(hr)) return hr;
+        if (FAILED(shape->item)) return shape->item;
+        *task = new FakeTask(*shape);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
 
 private:
-    const std::vector<TaskSpec>& tasks_;
+    const std::vector<TaskShape>& tasks_;
 };
 
 class FakeFolder;
 
 class FakeFolders : public Fake<ITaskFolderCollection> {
 public:
-    explicit FakeFolders(const std::vector<FolderSpec>& folders) : folders_(folders) {}
+    explicit FakeFolders(const std::vector<FolderShape>& folders) : folders_(folders) {}
     HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
         *count = static_cast<LONG>(folders_.size());
         return S_OK;
@@ -123,12 +123,12 @@ public:
     HRESULT STDMETHODCALLTYPE get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
 
 private:
-    const std::vector<FolderSpec>& folders_;
+    const std::vector<FolderShape>& folders_;
 };
 
 class FakeFolder : public Fake<ITaskFolder> {
 public:
-    explicit FakeFolder(const FolderSpec& spec) : s_(spec) {}
+    explicit FakeFolder(const FolderShape& shape) : s_(shape) {}
     HRESULT STDMETHODCALLTYPE get_Name(BSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Path(BSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetFolder(BSTR, ITaskFolder**) override { return E_NOTIMPL; }
@@ -159,19 +159,19 @@ public:
     HRESULT STDMETHODCALLTYPE SetSecurityDescriptor(BSTR, LONG) override { return E_NOTIMPL; }
 
 private:
-    const FolderSpec& s_;
+    const FolderShape& s_;
 };
 
 HRESULT STDMETHODCALLTYPE FakeFolders::get_Item(VARIANT index, ITaskFolder** folder) {
-    const FolderSpec* spec = nullptr;
-    if (HRESULT hr = checked_index(index, folders_, &spec); FAILED(hr)) return hr;
-    if (FAILED(spec->item)) return spec->item;
-    *folder = new FakeFolder(*spec);
+    const FolderShape* shape = nullptr;
+    if (HRESULT hr = checked_index(index, folders_, &shape); FAILED(hr)) return hr;
+    if (FAILED(shape->item)) return shape->item;
+    *folder = new FakeFolder(*shape);
     return S_OK;
 }
 
-TaskSpec task(const wchar_t* path) {
-    TaskSpec t;
+TaskShape task(const wchar_t* path) {
+    TaskShape t;
     t.path = path;
     t.name = std::wstring(path).substr(std::wstring(path).find_last_of(L'\\') + 1);
     return t;
@@ -183,7 +183,7 @@ struct Walk {
     std::vector<ScheduledTask> tasks;
 };
 
-Walk walk(const FolderSpec& root) {
+Walk walk(const FolderShape& root) {
     g_task_flags.clear();
     Walk w{};
     auto* folder = new FakeFolder(root);
@@ -196,14 +196,14 @@ Walk walk(const FolderSpec& root) {
 using Paths = std::vector<std::string>;
 
 TEST(TaskWalk, DepthFirstWithHiddenTasksAskedForEverywhere) {
-    FolderSpec root;
+    FolderShape root;
     root.tasks = {task(L"\\Zeta"), task(L"\\alpha")};
-    FolderSpec microsoft;
+    FolderShape microsoft;
     microsoft.tasks = {task(L"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag")};
-    FolderSpec inner;
+    FolderShape inner;
     inner.tasks = {task(L"\\Microsoft\\Windows\\Inner\\One")};
     microsoft.folders = {inner};
-    FolderSpec other;
+    FolderShape other;
     other.tasks = {task(L"\\Other\\Two")};
     root.folders = {microsoft, other};
 
@@ -223,16 +223,16 @@ TEST(TaskWalk, DepthFirstWithHiddenTasksAskedForEverywhere) {
 }
 
 TEST(TaskWalk, UnreadableTasksAreLeftOutTheirNeighboursKept) {
-    FolderSpec root;
-    TaskSpec no_item = task(L"\\NoItem");
+    FolderShape root;
+    TaskShape no_item = task(L"\\NoItem");
     no_item.item = E_FAIL;
-    TaskSpec no_path = task(L"\\NoPath");
+    TaskShape no_path = task(L"\\NoPath");
     no_path.path_read = E_ACCESSDENIED;
-    TaskSpec no_name = task(L"\\NoName");
+    TaskShape no_name = task(L"\\NoName");
     no_name.name_read = E_OUTOFMEMORY;
-    TaskSpec no_enabled = task(L"\\NoEnabled");
+    TaskShape no_enabled = task(L"\\NoEnabled");
     no_enabled.enabled_read = E_FAIL;
-    TaskSpec ran = task(L"\\Ran");
+    TaskShape ran = task(L"\\Ran");
     ran.last_run = 45723.37847222222;  // 2025-03-07 09:05:00
     ran.state = TASK_STATE_DISABLED;
     ran.enabled = false;
@@ -248,23 +248,23 @@ TEST(TaskWalk, UnreadableTasksAreLeftOutTheirNeighboursKept) {
 }
 
 TEST(TaskWalk, AccessDeniedSubFoldersAreSkippedKeepingWhatTheyGave) {
-    FolderSpec root;
+    FolderShape root;
     root.tasks = {task(L"\\Root")};
-    FolderSpec locked_item;  // cannot even be fetched
+    FolderShape locked_item;  // cannot even be fetched
     locked_item.item = E_ACCESSDENIED;
     locked_item.tasks = {task(L"\\Locked\\Hidden")};
-    FolderSpec locked_tasks;  // fetched, but its tasks are refused
+    FolderShape locked_tasks;  // fetched, but its tasks are refused
     locked_tasks.get_tasks = E_ACCESSDENIED;
     locked_tasks.tasks = {task(L"\\Private\\Hidden")};
-    FolderSpec half;  // its own tasks read, its sub-folders refused
+    FolderShape half;  // its own tasks read, its sub-folders refused
     half.tasks = {task(L"\\Half\\Seen")};
     half.get_folders = E_ACCESSDENIED;
-    FolderSpec deep_locked;  // refused two levels down: the parent's tasks stay
+    FolderShape deep_locked;  // refused two levels down: the parent's tasks stay
     deep_locked.get_tasks = E_ACCESSDENIED;
-    FolderSpec parent;
+    FolderShape parent;
     parent.tasks = {task(L"\\Parent\\Seen")};
     parent.folders = {deep_locked};
-    FolderSpec last;
+    FolderShape last;
     last.tasks = {task(L"\\Last\\Seen")};
     root.folders = {locked_item, locked_tasks, half, parent, last};
 
@@ -274,23 +274,23 @@ TEST(TaskWalk, AccessDeniedSubFoldersAreSkippedKeepingWhatTheyGave) {
 }
 
 TEST(TaskWalk, OtherFailuresEndTheWalk) {
-    FolderSpec broken;
+    FolderShape broken;
     broken.get_tasks = E_OUTOFMEMORY;
-    FolderSpec root;
+    FolderShape root;
     root.tasks = {task(L"\\Root")};
-    root.folders = {broken, FolderSpec{{task(L"\\After\\Task")}, {}, S_OK, S_OK, S_OK}};
+    root.folders = {broken, FolderShape{{task(L"\\After\\Task")}, {}, S_OK, S_OK, S_OK}};
     EXPECT_EQ(walk(root).hr, E_OUTOFMEMORY);
 
-    FolderSpec bad_item;
+    FolderShape bad_item;
     bad_item.item = E_FAIL;
     root.folders = {bad_item};
     EXPECT_EQ(walk(root).hr, E_FAIL);
 
     // The root's own listing is never skipped, even when refused.
-    FolderSpec locked_root;
+    FolderShape locked_root;
     locked_root.get_tasks = E_ACCESSDENIED;
     EXPECT_EQ(walk(locked_root).hr, E_ACCESSDENIED);
-    FolderSpec root_without_folders;
+    FolderShape root_without_folders;
     root_without_folders.get_folders = E_ACCESSDENIED;
     EXPECT_EQ(walk(root_without_folders).hr, E_ACCESSDENIED);
 }

@@ -14,7 +14,7 @@ namespace {
 using win_test::Fake;
 using win_test::put_text;
 
-struct EntrySpec {
+struct EntryShape {
     std::wstring title;
     std::wstring update_id = L"id";
     LONG operation = 1;  // installation
@@ -37,7 +37,7 @@ private:
 
 class FakeEntry : public Fake<IUpdateHistoryEntry> {
 public:
-    explicit FakeEntry(const EntrySpec& spec) : s_(spec) {}
+    explicit FakeEntry(const EntryShape& shape) : s_(shape) {}
     HRESULT STDMETHODCALLTYPE get_Operation(UpdateOperation* op) override {
         *op = static_cast<UpdateOperation>(s_.operation);
         return S_OK;
@@ -71,12 +71,12 @@ public:
     HRESULT STDMETHODCALLTYPE get_SupportUrl(BSTR*) override { return E_NOTIMPL; }
 
 private:
-    EntrySpec s_;
+    EntryShape s_;
 };
 
 class FakeHistory : public Fake<IUpdateHistoryEntryCollection> {
 public:
-    explicit FakeHistory(std::vector<EntrySpec> entries) : entries_(std::move(entries)) {}
+    explicit FakeHistory(std::vector<EntryShape> entries) : entries_(std::move(entries)) {}
     HRESULT STDMETHODCALLTYPE get_Item(LONG index, IUpdateHistoryEntry** entry) override {
         if (index < 0 || index >= static_cast<LONG>(entries_.size())) return E_INVALIDARG;
         *entry = new FakeEntry(entries_[static_cast<std::size_t>(index)]);
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    std::vector<EntrySpec> entries_;
+    std::vector<EntryShape> entries_;
 };
 
 // A searcher whose history holds `total` entries, newest first, made by `entry(i)`.
@@ -97,7 +97,7 @@ class FakeSearcher : public Fake<IUpdateSearcher> {
 public:
     LONG total = 0;
     HRESULT count_read = S_OK;
-    EntrySpec (*entry)(LONG index) = nullptr;
+    EntryShape (*entry)(LONG index) = nullptr;
     std::vector<std::pair<LONG, LONG>> queries;
 
     HRESULT STDMETHODCALLTYPE GetTotalHistoryCount(LONG* count) override {
@@ -106,7 +106,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE QueryHistory(LONG start, LONG count, IUpdateHistoryEntryCollection** out) override {
         queries.emplace_back(start, count);
-        std::vector<EntrySpec> entries;
+        std::vector<EntryShape> entries;
         for (LONG i = start; i < start + count && i < total; ++i) entries.push_back(entry(i));
         *out = new FakeHistory(std::move(entries));
         return S_OK;
@@ -129,8 +129,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_ServiceID(BSTR) override { return E_NOTIMPL; }
 };
 
-EntrySpec numbered(LONG i) {
-    EntrySpec e;
+EntryShape numbered(LONG i) {
+    EntryShape e;
     e.title = L"Update " + std::to_wstring(i);
     e.update_id = L"id-" + std::to_wstring(i);
     return e;
@@ -158,8 +158,8 @@ TEST(UpdateHistoryQuery, AtMostTheNewestFortyInCollectionOrder) {
     }
 }
 
-EntrySpec varied(LONG i) {
-    EntrySpec e;
+EntryShape varied(LONG i) {
+    EntryShape e;
     switch (i) {
         case 0:  // succeeded, KB numbers from the title
             e.title = L"Security Update (kb5053598) KB5053598 and KB12";
@@ -227,7 +227,7 @@ TEST(UpdateHistoryQuery, CountFailureIsTheError) {
 #define QV_NOT_IMPLEMENTED(name, ...) \
     HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
 
-struct UpdateSpec {
+struct UpdateShape {
     std::vector<std::wstring> kb_ids;
     std::wstring id = L"update-id";
     std::wstring title = L"Title";
@@ -263,7 +263,7 @@ private:
 
 class FakeUpdate : public Fake<IUpdate> {
 public:
-    explicit FakeUpdate(const UpdateSpec& spec) : s_(spec) {}
+    explicit FakeUpdate(const UpdateShape& shape) : s_(shape) {}
     HRESULT STDMETHODCALLTYPE get_Title(BSTR* v) override { return put_text(s_.title, v); }
     HRESULT STDMETHODCALLTYPE get_Identity(IUpdateIdentity** v) override {
         *v = new FakeIdentity(s_.id);
@@ -326,12 +326,12 @@ public:
     QV_NOT_IMPLEMENTED(get_DownloadContents, IUpdateDownloadContentCollection**)
 
 private:
-    UpdateSpec s_;
+    UpdateShape s_;
 };
 
 class FakeUpdates : public Fake<IUpdateCollection> {
 public:
-    explicit FakeUpdates(std::vector<UpdateSpec> items) : items_(std::move(items)) {}
+    explicit FakeUpdates(std::vector<UpdateShape> items) : items_(std::move(items)) {}
     HRESULT STDMETHODCALLTYPE get_Item(LONG index, IUpdate** out) override {
         if (index < 0 || index >= static_cast<LONG>(items_.size())) return E_INVALIDARG;
         *out = new FakeUpdate(items_[static_cast<std::size_t>(index)]);
@@ -351,12 +351,12 @@ public:
     QV_NOT_IMPLEMENTED(RemoveAt, LONG)
 
 private:
-    std::vector<UpdateSpec> items_;
+    std::vector<UpdateShape> items_;
 };
 
 class FakeSearchResult : public Fake<ISearchResult> {
 public:
-    FakeSearchResult(LONG code, std::vector<UpdateSpec> updates) : code_(code), updates_(std::move(updates)) {}
+    FakeSearchResult(LONG code, std::vector<UpdateShape> updates) : code_(code), updates_(std::move(updates)) {}
     HRESULT STDMETHODCALLTYPE get_ResultCode(OperationResultCode* code) override {
         *code = static_cast<OperationResultCode>(code_);
         return S_OK;
@@ -370,12 +370,12 @@ public:
 
 private:
     LONG code_;
-    std::vector<UpdateSpec> updates_;
+    std::vector<UpdateShape> updates_;
 };
 
 #undef QV_NOT_IMPLEMENTED
 
-win_api::Result<std::vector<win_api::PendingUpdate>> read(LONG code, std::vector<UpdateSpec> updates) {
+win_api::Result<std::vector<win_api::PendingUpdate>> read(LONG code, std::vector<UpdateShape> updates) {
     auto* found = new FakeSearchResult(code, std::move(updates));
     auto result = win_api::read_search_result(found);
     found->Release();
@@ -383,13 +383,13 @@ win_api::Result<std::vector<win_api::PendingUpdate>> read(LONG code, std::vector
 }
 
 TEST(UpdateSearchResult, UpdatesInWindowsOrderAlsoWhenSucceededWithErrors) {
-    UpdateSpec first;
+    UpdateShape first;
     first.kb_ids = {L"5053598", L"KB123", L"kb7"};
     first.id = L"a1";
     first.title = L"Cumulative Update";
     first.size_bytes = 1048577;
     first.mandatory = true;
-    UpdateSpec second;
+    UpdateShape second;
     second.id = L"b2";
     second.size_bytes = 0;
     second.changed = 0;
@@ -408,13 +408,13 @@ TEST(UpdateSearchResult, UpdatesInWindowsOrderAlsoWhenSucceededWithErrors) {
 }
 
 TEST(UpdateSearchResult, OtherCodesAndUnreadablePropertiesFailTheWholeScan) {
-    auto refused = read(4, {UpdateSpec{}});
+    auto refused = read(4, {UpdateShape{}});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "Windows Update search returned result code 4 (0x80004005)");
 
-    UpdateSpec broken;
+    UpdateShape broken;
     broken.mandatory_read = E_ACCESSDENIED;
-    auto failed = read(2, {UpdateSpec{}, broken});
+    auto failed = read(2, {UpdateShape{}, broken});
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().find("(0x80070005)"), std::string::npos) << failed.error();
 
