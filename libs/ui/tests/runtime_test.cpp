@@ -136,7 +136,7 @@ struct Fixture {
     rt->pump(now);
   }
   void wait_for(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
       std::this_thread::sleep_for(5ms);
       rt->pump(now);
     }

@@ -50,6 +50,9 @@ DWORD finish_child(HANDLE process) {
     return code;
 }
 
+std::wstring held_event_name(std::uint64_t pid) { return L"QvStoreTestHeld_" + std::to_wstring(pid); }
+std::wstring release_event_name(std::uint64_t pid) { return L"QvStoreTestRelease_" + std::to_wstring(pid); }
+
 UndoEntry numbered(std::uint64_t n) { return UndoEntry{n, "privacy.camera", "Privacy permission", "On", "Off"}; }
 
 }  // namespace
@@ -69,9 +72,16 @@ TEST(StoreChild, Run) {
             ASSERT_EQ(append_undo_entry(list, path, numbered(a + i)), std::nullopt);
         }
     } else if (verb == L"hold") {
+        // Holds the baseline lock until the parent (process id `a`) says to let go.
+        HANDLE held_event = OpenEventW(EVENT_MODIFY_STATE, FALSE, held_event_name(a).c_str());
+        HANDLE release_event = OpenEventW(SYNCHRONIZE, FALSE, release_event_name(a).c_str());
+        ASSERT_TRUE(held_event && release_event);
         auto held = lock_baseline_store(path);
         ASSERT_TRUE(std::holds_alternative<std::unique_ptr<core_model::FileLock>>(held));
-        std::this_thread::sleep_for(std::chrono::milliseconds(a));
+        SetEvent(held_event);
+        EXPECT_EQ(WaitForSingleObject(release_event, 120'000), WAIT_OBJECT_0);
+        CloseHandle(held_event);
+        CloseHandle(release_event);
     }
 }
 
@@ -99,21 +109,30 @@ TEST(StoreProcesses, TrackingSaveWaitsForAnotherProcessHoldingTheBaselineLock) {
     fs::create_directories(path.parent_path());
     ASSERT_EQ(save_baseline_store(path, store), std::nullopt);
 
-    HANDLE holder = start_child(L"hold 800 0 " + path.wstring());
+    // Events, not sleeps, order the two processes: a slow machine may take seconds to start the child.
+    const std::uint64_t pid = GetCurrentProcessId();
+    HANDLE held_event = CreateEventW(nullptr, TRUE, FALSE, held_event_name(pid).c_str());
+    HANDLE release_event = CreateEventW(nullptr, TRUE, FALSE, release_event_name(pid).c_str());
+    ASSERT_TRUE(held_event && release_event);
+    HANDLE holder = start_child(L"hold " + std::to_wstring(pid) + L" 0 " + path.wstring());
     ASSERT_TRUE(holder);
-    // Wait until the other process has the lock.
+    ASSERT_EQ(WaitForSingleObject(held_event, 120'000), WAIT_OBJECT_0);
     const fs::path lock_path = dir.path() / "Quorvane" / "streamline_baseline.lock";
-    bool busy = false;
-    for (int i = 0; i < 400 && !busy; ++i) {
-        auto attempt = acquire_store_lock(lock_path, system_file_system(), std::chrono::milliseconds(0));
-        busy = std::holds_alternative<LockFailure>(attempt);
-        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(busy);
+    auto attempt = acquire_store_lock(lock_path, system_file_system(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(std::holds_alternative<LockFailure>(attempt));
+
+    // The save must wait for the other process to let go, which it does only after 300 ms.
     const auto start = std::chrono::steady_clock::now();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SetEvent(release_event);
+    });
     EXPECT_EQ(save_streamline_tracking_at(path, StreamlineTweakId::AdvertisingId), std::nullopt);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    releaser.join();
     EXPECT_EQ(finish_child(holder), 0u);
+    CloseHandle(held_event);
+    CloseHandle(release_event);
     EXPECT_TRUE(std::get<StreamlineBaselineStore>(load_baseline_store(path)).records.empty());
 }
 

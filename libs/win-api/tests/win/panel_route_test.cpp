@@ -45,7 +45,7 @@ public:
     }
     // Waits until the window can be found.
     bool wait_for_window() {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 2400; ++i) {
             if (FindWindowExW(HWND_MESSAGE, nullptr, win_api::kRouteWindowClassW, nullptr)) return true;
             Sleep(25);
         }
