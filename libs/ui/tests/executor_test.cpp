@@ -65,7 +65,7 @@ TEST(Executor, JobsDroppedAtShutdownAnswerAsCancelled) {
   auto queued = run_blocking([] { return 2; }, [&](JobResult<int> r) { answers.add(std::move(r)); }, *ex);
   started.get_future().wait();
   std::thread releaser([&] {
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
     release.set_value();
   });
   ex.reset();
