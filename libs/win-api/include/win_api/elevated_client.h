@@ -30,6 +30,9 @@ inline constexpr std::chrono::milliseconds ADMIN_CONNECT_TIMEOUT{15000};
 inline constexpr std::chrono::milliseconds ADMIN_RESPONSE_TIMEOUT{45000};
 inline constexpr std::chrono::milliseconds WINDOWS_UPDATE_RESPONSE_TIMEOUT{150000};
 inline constexpr std::chrono::milliseconds ADMIN_POLL_INTERVAL{25};
+// The message limits both ends share.
+using core_model::MAX_ADMIN_EVENT_BYTES;
+using core_model::MAX_ADMIN_REQUEST_BYTES;
 
 inline constexpr char kAdminPipePrefix[] = "\\\\.\\pipe\\QuorvaneAdmin_";
 inline constexpr char kHelperFileName[] = "zel-helper.exe";
