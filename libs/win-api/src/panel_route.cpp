@@ -11,6 +11,7 @@ namespace {
 struct RouteSlot {
     RouteHandler handler;
     KnownRouteCheck is_known_route;
+    bool needs_check = false;
 };
 
 // Per thread: the window procedure runs on the listener thread that installed it.
@@ -27,19 +28,23 @@ std::optional<std::string> route_from_payload(std::uintptr_t kind, const void* d
     return std::string(bytes);
 }
 
-void set_route_handler(RouteHandler handler, KnownRouteCheck is_known_route) {
-    RouteSlot old = std::exchange(route_slot, RouteSlot{std::move(handler), std::move(is_known_route)});
+void set_route_handler(RouteHandler handler) {
+    RouteSlot old = std::exchange(route_slot, RouteSlot{std::move(handler), nullptr, false});
 }
 
-void clear_route_handler() { set_route_handler(nullptr, nullptr); }
+void set_route_handler(RouteHandler handler, KnownRouteCheck is_known_route) {
+    RouteSlot old = std::exchange(route_slot, RouteSlot{std::move(handler), std::move(is_known_route), true});
+}
+
+void clear_route_handler() { set_route_handler(nullptr); }
 
 bool accept_route_payload(std::uintptr_t kind, const void* data, std::size_t size) {
     auto route = route_from_payload(kind, data, size);
     if (!route) return false;
     // Copies, so that a handler replacing the slot while it runs does not destroy itself.
     RouteSlot slot = route_slot;
-    if (!slot.handler || !slot.is_known_route) return false;
-    if (!slot.is_known_route(*route)) return false;
+    if (!slot.handler) return false;
+    if (slot.needs_check && (!slot.is_known_route || !slot.is_known_route(*route))) return false;
     return slot.handler(*route);
 }
 

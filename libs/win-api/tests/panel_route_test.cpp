@@ -65,6 +65,27 @@ TEST_F(RouteReceiver, NothingIsTakenWithoutHandlerOrIdCheck) {
     EXPECT_FALSE(send(1, "network.wifi"));
 }
 
+TEST_F(RouteReceiver, PlainHandlerTakesEveryWellFormedRoute) {
+    // The handler decides what a route opens; the window only checks the payload's form.
+    win_api::set_route_handler([this](const std::string& route) {
+        seen.push_back(route);
+        return route != "refuse.me";
+    });
+    const std::string max(256, 'r');
+    EXPECT_TRUE(send(1, "network.wifi"));
+    EXPECT_TRUE(send(1, "not.in.any.catalogue"));
+    EXPECT_TRUE(send(1, max));
+    EXPECT_FALSE(send(1, "refuse.me"));
+    EXPECT_FALSE(send(1, std::string(257, 'r')));
+    EXPECT_FALSE(send(1, ""));
+    EXPECT_FALSE(send(2, "network.wifi"));
+    EXPECT_FALSE(send(1, "\xFF"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"network.wifi", "not.in.any.catalogue", max, "refuse.me"}));
+
+    win_api::set_route_handler(nullptr);
+    EXPECT_FALSE(send(1, "network.wifi"));
+}
+
 TEST_F(RouteReceiver, HandlerIsPerThread) {
     install(true);
     bool other_thread_answer = true;

@@ -28,14 +28,17 @@ using KnownRouteCheck = std::function<bool(std::string_view route)>;
 // bytes of strict UTF-8.
 std::optional<std::string> route_from_payload(std::uintptr_t kind, const void* data, std::size_t size);
 
-// Installs the calling thread's route handler and its id check, replacing earlier ones. Without
-// an id check no route is accepted.
+// Installs the calling thread's route handler, replacing (and releasing) an earlier one. Every
+// well-formed route reaches it; the handler decides what a route may open.
+void set_route_handler(RouteHandler handler);
+// The same with an id check in front of the handler: only ids it knows reach the handler, and
+// without a check no route is accepted.
 void set_route_handler(RouteHandler handler, KnownRouteCheck is_known_route);
 // Removes the calling thread's handler.
 void clear_route_handler();
 
 // What the route window answers for one payload on the calling thread: true (1) only when the
-// payload is well formed, the id is known and the thread's handler took it.
+// payload is well formed, passes the id check when one is installed, and the handler took it.
 bool accept_route_payload(std::uintptr_t kind, const void* data, std::size_t size);
 
 #ifdef _WIN32

@@ -11,21 +11,26 @@
 
 namespace {
 
-int receive_routes() {
-    // Only these ids are "known"; the handler prints each route it takes.
-    const std::string long_id(256, 'a');
-    win_api::set_route_handler(
-        [](const std::string& route) {
-            std::printf("%s\n", route.c_str());
-            std::fflush(stdout);
-            if (route == "test.slow") Sleep(1500);
-            if (route == "test.quit") PostQuitMessage(0);
-            return true;
-        },
-        [long_id](std::string_view route) {
-            return route == "network.wifi" || route == "panel.Overview" || route == long_id || route == "test.slow" ||
-                   route == "test.quit";
-        });
+// Prints every route its handler takes. "test.slow" holds the sender until the test, having seen
+// the send time out, sets the event `release`; the handler then sets `done`, so the test knows
+// the window is free again.
+int receive_routes(const std::wstring& release, const std::wstring& done) {
+    win_api::set_route_handler([release, done](const std::string& route) {
+        std::printf("%s\n", route.c_str());
+        std::fflush(stdout);
+        if (route == "test.slow") {
+            if (HANDLE r = OpenEventW(SYNCHRONIZE, FALSE, release.c_str())) {
+                WaitForSingleObject(r, 30000);
+                CloseHandle(r);
+            }
+            if (HANDLE d = OpenEventW(EVENT_MODIFY_STATE, FALSE, done.c_str())) {
+                SetEvent(d);
+                CloseHandle(d);
+            }
+        }
+        if (route == "test.quit") PostQuitMessage(0);
+        return route != "test.refuse";
+    });
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = win_api::route_window_proc;
@@ -45,7 +50,7 @@ int receive_routes() {
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 64;
     std::wstring mode = argv[1];
-    if (mode == L"--route-receiver") return receive_routes();
+    if (mode == L"--route-receiver" && argc >= 4) return receive_routes(argv[2], argv[3]);
     if (mode == L"--print-args") {
         // One argument per line, as the C runtime split the command line.
         for (int i = 2; i < argc; ++i) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "win_api/handles.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
@@ -13,13 +16,17 @@ namespace {
 class RoutePeer {
 public:
     RoutePeer() {
+        // Handshake events for the slow route, named per test process.
+        const std::string tag = "QuorvaneRoutePeer." + std::to_string(GetCurrentProcessId());
+        release_.reset(CreateEventW(nullptr, TRUE, FALSE, win_api::to_wide(tag + ".release").c_str()));
+        done_.reset(CreateEventW(nullptr, TRUE, FALSE, win_api::to_wide(tag + ".done").c_str()));
         SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
         HANDLE r = nullptr, w = nullptr;
         CreatePipe(&r, &w, &sa, 0);
         SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
         out_read_.reset(r);
         win_api::OwnedHandle out_write(w);
-        std::string line = win_api::build_command_line(win_test::peer_path(), {"--route-receiver"});
+        std::string line = win_api::build_command_line(win_test::peer_path(), {"--route-receiver", tag + ".release", tag + ".done"});
         std::wstring wline = win_api::to_wide(line);
         STARTUPINFOW si{};
         si.cb = sizeof(si);
@@ -33,6 +40,7 @@ public:
         }
     }
     ~RoutePeer() {
+        if (release_) SetEvent(release_.get());
         if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
     }
     bool started() const { return process_.valid(); }
@@ -51,6 +59,11 @@ public:
         }
         return false;
     }
+    // Lets the peer's slow handler return, then waits until it has.
+    bool release_slow_handler() {
+        SetEvent(release_.get());
+        return WaitForSingleObject(done_.get(), 10000) == WAIT_OBJECT_0;
+    }
     bool wait_for_exit() { return WaitForSingleObject(process_.get(), 10000) == WAIT_OBJECT_0; }
     std::string output() {
         std::string all;
@@ -64,6 +77,8 @@ public:
 private:
     win_api::OwnedHandle process_;
     win_api::OwnedHandle out_read_;
+    win_api::OwnedHandle release_;
+    win_api::OwnedHandle done_;
 };
 
 TEST(SettingsRoute, NoRunningInstanceMeansFalse) {
@@ -73,7 +88,7 @@ TEST(SettingsRoute, NoRunningInstanceMeansFalse) {
     EXPECT_FALSE(win_api::send_route_to_running_instance("network.wifi"));
 }
 
-TEST(SettingsRoute, DeliveredAcrossProcessesOnlyWhenWellFormedAndKnown) {
+TEST(SettingsRoute, DeliveredAcrossProcessesOnlyWhenWellFormed) {
     RoutePeer peer;
     ASSERT_TRUE(peer.started());
     ASSERT_TRUE(peer.wait_for_window());
@@ -82,36 +97,49 @@ TEST(SettingsRoute, DeliveredAcrossProcessesOnlyWhenWellFormedAndKnown) {
     const std::string max_len(256, 'a');
     EXPECT_TRUE(win_api::send_route_to_running_instance("network.wifi"));
     EXPECT_TRUE(win_api::send_route_to_running_instance(max_len));
+    // The window checks only the form; which ids open something is the receiving program's call.
+    EXPECT_TRUE(win_api::send_route_to_running_instance("not.a.catalogue.id"));
     EXPECT_FALSE(win_api::send_route_to_running_instance(std::string(257, 'a')));
     EXPECT_FALSE(win_api::send_route_to_running_instance(""));
     EXPECT_FALSE(win_api::send_route_to_running_instance("\xFF"));
     EXPECT_FALSE(win_api::send_route_to_running_instance("net\xC3work.wifi"));
-    EXPECT_FALSE(win_api::send_route_to_running_instance("not.a.catalogue.id"));
+    EXPECT_FALSE(win_api::send_route_to_running_instance("test.refuse"));  // the handler said no
 
-    // A receiver that takes longer than 400 ms counts as not taking the route.
+    // A receiver that has not answered within 400 ms counts as not taking the route.
     ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(win_api::send_route_to_running_instance("test.slow"));
-    EXPECT_LT(GetTickCount64() - start, 1200u);
-    Sleep(1600);  // let the slow handler finish before the next route
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+    ASSERT_TRUE(peer.release_slow_handler());
 
     EXPECT_TRUE(win_api::send_route_to_running_instance("test.quit"));
     ASSERT_TRUE(peer.wait_for_exit());
-    EXPECT_EQ(peer.output(), "network.wifi\n" + max_len + "\ntest.slow\ntest.quit\n");
+    EXPECT_EQ(peer.output(),
+              "network.wifi\n" + max_len + "\nnot.a.catalogue.id\ntest.refuse\ntest.slow\ntest.quit\n");
 }
 
 TEST(SettingsRoute, WindowProcedureAnswers) {
-    win_api::set_route_handler([](const std::string&) { return true; },
-                               [](std::string_view route) { return route == "panel.Overview"; });
+    std::vector<std::string> seen;
+    win_api::set_route_handler([&seen](const std::string& route) {
+        seen.push_back(route);
+        return true;
+    });
     COPYDATASTRUCT data{};
     data.dwData = 1;
     data.cbData = 14;
     data.lpData = const_cast<char*>("panel.Overview");
-    EXPECT_EQ(win_api::route_window_proc(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1);
+    auto send = [&] { return win_api::route_window_proc(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)); };
+    EXPECT_EQ(send(), 1);
     data.dwData = 2;
-    EXPECT_EQ(win_api::route_window_proc(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
-    win_api::clear_route_handler();
+    EXPECT_EQ(send(), 0);
     data.dwData = 1;
-    EXPECT_EQ(win_api::route_window_proc(nullptr, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+    data.lpData = nullptr;
+    EXPECT_EQ(send(), 0);
+    EXPECT_EQ(seen, std::vector<std::string>{"panel.Overview"});
+    win_api::clear_route_handler();
+    data.lpData = const_cast<char*>("panel.Overview");
+    EXPECT_EQ(send(), 0);
+    // Anything else goes to the default procedure.
+    EXPECT_EQ(win_api::route_window_proc(nullptr, WM_COPYDATA, 0, 0), 0);
 }
 
 TEST(StartupHelpers, LauncherRestoreState) {
