@@ -51,7 +51,7 @@ const std::vector<Item>& synthetic_items() {
       const std::uint32_t parent = folders[pick];
       std::string name = words[rng() % std::size(words)];
       if (rng() % 3 == 0) name += std::string(rng() % 2 ? "-" : " ") + words[rng() % std::size(words)];
-      if (rng() % 2 == 0) name += "_" + std::to_string(rng() % 1000);
+      if (rng() % 2 == 0) name.append("_").append(std::to_string(rng() % 1000));
       if (rng() % 50 == 0) name = std::string(accented[rng() % std::size(accented)]) + " " + name;
       if (rng() % 4 == 0) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
       const bool folder = rng() % 7 == 0 && depth[pick] < 12;

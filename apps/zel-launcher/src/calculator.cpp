@@ -10,27 +10,9 @@
 namespace zel_launcher {
 namespace {
 
-struct Evaluation {
-  std::string_view text;
-  std::size_t pos = 0;
-  bool operator_seen = false;
-
-  bool at_end() const { return pos >= text.size(); }
-  char peek() const { return at_end() ? '\0' : text[pos]; }
-  void skip_space() {
-    while (!at_end()) {
-      const char c = text[pos];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') break;
-      ++pos;
-    }
-  }
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::optional<double> evaluate_expression(Evaluation& s);
-
-std::optional<double> read_number(Evaluation& s) {
+std::optional<double> read_number(EvaluationState& s) {
   const std::size_t start = s.pos;
   std::size_t p = s.pos;
   const auto digits = [&] {
@@ -68,7 +50,35 @@ std::optional<double> read_number(Evaluation& s) {
   return value;
 }
 
-std::optional<double> evaluate_factor(Evaluation& s) {
+// Level 2: a factor followed by * / % factors.
+std::optional<double> evaluate_term(EvaluationState& s) {
+  auto value = evaluate_factor(s);
+  if (!value) return std::nullopt;
+  for (;;) {
+    s.skip_space();
+    const char op = s.peek();
+    if (op != '*' && op != '/' && op != '%') return value;
+    ++s.pos;
+    s.operator_seen = true;
+    const auto rhs = evaluate_factor(s);
+    if (!rhs) return std::nullopt;
+    const double r = op == '*' ? *value * *rhs : op == '/' ? *value / *rhs : std::fmod(*value, *rhs);
+    if (!std::isfinite(r)) return std::nullopt;
+    value = r;
+  }
+}
+
+}  // namespace
+
+void EvaluationState::skip_space() {
+  while (!at_end()) {
+    const char c = text[pos];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') break;
+    ++pos;
+  }
+}
+
+std::optional<double> evaluate_factor(EvaluationState& s) {
   s.skip_space();
   std::optional<double> value;
   const char c = s.peek();
@@ -106,25 +116,7 @@ std::optional<double> evaluate_factor(Evaluation& s) {
   return value;
 }
 
-// Level 2: a factor followed by * / % factors.
-std::optional<double> evaluate_term(Evaluation& s) {
-  auto value = evaluate_factor(s);
-  if (!value) return std::nullopt;
-  for (;;) {
-    s.skip_space();
-    const char op = s.peek();
-    if (op != '*' && op != '/' && op != '%') return value;
-    ++s.pos;
-    s.operator_seen = true;
-    const auto rhs = evaluate_factor(s);
-    if (!rhs) return std::nullopt;
-    const double r = op == '*' ? *value * *rhs : op == '/' ? *value / *rhs : std::fmod(*value, *rhs);
-    if (!std::isfinite(r)) return std::nullopt;
-    value = r;
-  }
-}
-
-std::optional<double> evaluate_expression(Evaluation& s) {
+std::optional<double> evaluate_expression(EvaluationState& s) {
   auto value = evaluate_term(s);
   if (!value) return std::nullopt;
   for (;;) {
@@ -140,6 +132,8 @@ std::optional<double> evaluate_expression(Evaluation& s) {
     value = r;
   }
 }
+
+namespace {
 
 // floor(log10(m)) for 1e-8 <= m < 1e15, by comparison with the doubles nearest to the powers of
 // ten, so the result never depends on the platform's log10.
@@ -195,7 +189,7 @@ std::optional<std::string> calculate(std::string_view query) {
     leading_equals = true;
   }
   if (text.empty() || text.size() > 256) return std::nullopt;
-  Evaluation s{text};
+  EvaluationState s{text};
   const auto value = evaluate_expression(s);
   if (!value) return std::nullopt;
   s.skip_space();

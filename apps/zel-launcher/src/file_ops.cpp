@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <process.h>
+
+#include "win/launcher_win.h"
 #else
 #include <unistd.h>
 #endif
@@ -136,6 +138,14 @@ class StdFileSystem final : public FileSystem {
 FileSystem& standard_file_system() {
   static StdFileSystem instance;
   return instance;
+}
+
+FileSystem& default_file_system() {
+#ifdef _WIN32
+  return windows_file_system();
+#else
+  return standard_file_system();
+#endif
 }
 
 std::optional<std::string> environment_value(const char* name) {

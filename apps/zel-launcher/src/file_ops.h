@@ -48,6 +48,9 @@ class FileSystem {
 };
 
 FileSystem& standard_file_system();
+// What the launcher's stores use when no file system is given: windows_file_system() in the
+// Windows build, standard_file_system() elsewhere.
+FileSystem& default_file_system();
 
 // An environment variable as UTF-8 (nothing when unset).
 std::optional<std::string> environment_value(const char* name);

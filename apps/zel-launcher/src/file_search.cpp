@@ -18,17 +18,6 @@ namespace {
 
 constexpr std::uint32_t kBlock = 4096;
 
-struct SearchState {
-  SearchState(const FileIndex& i, std::string_view q) : index(i), query(q) {}
-  const FileIndex& index;
-  std::string_view query;
-  std::vector<std::string_view> segments;  // path form only
-  std::vector<std::string_view> tokens;
-  bool path_form = false;
-  std::size_t heap_limit = 0;
-  std::vector<FileMatch> heap;  // max-heap: front is the worst kept
-};
-
 // First occurrence of `needle` (at least 2 bytes) in hay[from, end), or npos. Compares the needle's
 // first and last bytes at 16 positions at once and checks the middle only where both agree, which
 // beats a byte-wise first-character scan on names full of common letters.
@@ -90,7 +79,7 @@ std::vector<std::string_view> split_segments(std::string_view q) {
   return out;
 }
 
-std::optional<MatchKind> match_kind(const SearchState& s, std::uint32_t e) {
+std::optional<MatchKind> match_kind(const FileSearchState& s, std::uint32_t e) {
   const FileIndex& index = s.index;
   if (s.path_form) {
     std::uint32_t at = e;
@@ -112,7 +101,18 @@ std::optional<MatchKind> match_kind(const SearchState& s, std::uint32_t e) {
   return std::nullopt;
 }
 
-void match_entry(SearchState& s, std::uint32_t e) {
+}  // namespace
+
+FileSearchState::FileSearchState(const FileIndex& i, std::string_view q, std::size_t limit)
+    : index(i),
+      query(q),
+      segments(split_segments(q)),
+      tokens(split_white_space(q)),
+      path_form(q.find('\\') != std::string_view::npos && !segments.empty()),
+      heap_limit(limit > std::numeric_limits<std::size_t>::max() / 3 ? std::numeric_limits<std::size_t>::max()
+                                                                   : std::max<std::size_t>(24, 3 * limit)) {}
+
+void match_entry(FileSearchState& s, std::uint32_t e) {
   const auto kind = match_kind(s, e);
   if (!kind) return;
   const FileIndex& index = s.index;
@@ -138,8 +138,6 @@ void match_entry(SearchState& s, std::uint32_t e) {
   s.heap.push_back(m);
   std::push_heap(s.heap.begin(), s.heap.end());
 }
-
-}  // namespace
 
 FolderClass classify_folder_name(std::string_view name) {
   static constexpr std::array<std::string_view, 6> boost = {"music",     "videos",    "desktop",
@@ -185,12 +183,7 @@ std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shar
   {
     std::shared_lock guard(shared.lock);
     const FileIndex& index = shared.index;
-    SearchState s(index, q);
-    s.heap_limit = limit > std::numeric_limits<std::size_t>::max() / 3 ? std::numeric_limits<std::size_t>::max()
-                                                                       : std::max<std::size_t>(24, 3 * limit);
-    s.segments = split_segments(q);
-    s.tokens = split_white_space(q);
-    s.path_form = q.find('\\') != std::string::npos && !s.segments.empty();
+    FileSearchState s(index, q, limit);
     std::string_view needle = q;
     if (s.path_form) {
       needle = s.segments.back();
@@ -244,6 +237,11 @@ std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shar
     found.push_back(std::move(path));
   }
   return found;
+}
+
+std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
+                                                     std::size_t limit, const StaleTest& is_stale) {
+  return search_files(shared, query, limit, is_stale, default_file_system());
 }
 
 }  // namespace zel_launcher

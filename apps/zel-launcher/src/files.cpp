@@ -467,4 +467,16 @@ std::optional<std::string> delete_index_files(FileSystem& fs) {
   return delete_index_files_in(std::string(parent_of(*path)), fs);
 }
 
+std::optional<std::string> delete_index_files() { return delete_index_files(default_file_system()); }
+
+#ifdef _WIN32
+void save_file_index(const SharedFileIndex& shared, const std::optional<std::string>& path) {
+  save_file_index(shared, path, default_file_system(), protect_bytes);
+}
+
+std::optional<FileIndex> load_file_index(const std::string& path) {
+  return load_file_index(path, default_file_system(), protect_bytes);
+}
+#endif
+
 }  // namespace zel_launcher

@@ -97,12 +97,18 @@ bool write_file_index(const FileIndex& index, const std::string& path, FileSyste
                       const ProtectBytes& protect);
 // A complete index, or nothing when the file is missing, unreadable or invalid in any way.
 std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect);
+#ifdef _WIN32
+// The same on the Windows files and the current user's data protection.
+void save_file_index(const SharedFileIndex& shared, const std::optional<std::string>& path);
+std::optional<FileIndex> load_file_index(const std::string& path);
+#endif
 
 // The launcher's stored files (index versions, their temporaries, the recently used list).
 bool is_launcher_data_file_name(std::string_view name);
 std::optional<std::string> delete_index_files_in(const std::string& folder, FileSystem& fs);
 // Nothing on success, else the error text. Without a valid LOCALAPPDATA nothing is deleted.
 std::optional<std::string> delete_index_files(FileSystem& fs);
+std::optional<std::string> delete_index_files();  // on default_file_system()
 
 // ---- File search --------------------------------------------------------------------------------
 
@@ -117,6 +123,23 @@ struct FileMatch {
   auto operator<=>(const FileMatch&) const = default;  // smaller is better
 };
 
+// One search over an index: the normalised query (trimmed, unquoted, "/" as "\", lower-cased), its
+// path segments and words, and the bounded max-heap of the best candidates so far (its front is
+// the worst one kept).
+struct FileSearchState {
+  FileSearchState(const FileIndex& index, std::string_view normalized_query, std::size_t limit);
+  const FileIndex& index;
+  std::string_view query;
+  std::vector<std::string_view> segments;  // pieces between "\", empty ones left out
+  std::vector<std::string_view> tokens;    // pieces between white space, empty ones left out
+  bool path_form = false;                  // the query holds "\" and at least one segment
+  std::size_t heap_limit = 0;              // max(24, 3 * limit), saturating
+  std::vector<FileMatch> heap;
+};
+// Tests one entry against the query and keeps it among the best candidates when it matches well
+// enough and is not removed.
+void match_entry(FileSearchState& state, std::uint32_t entry);
+
 FolderClass classify_folder_name(std::string_view lower_name);
 int folder_score(std::string_view path);
 
@@ -126,5 +149,8 @@ using StaleTest = std::function<bool()>;
 std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
                                                      std::size_t limit, const StaleTest& is_stale,
                                                      FileSystem& fs);
+// The same with the existence checks on default_file_system().
+std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
+                                                     std::size_t limit, const StaleTest& is_stale);
 
 }  // namespace zel_launcher

@@ -80,6 +80,7 @@ std::optional<std::string> mru_file_path_from(const std::optional<std::string>& 
 std::optional<std::string> mru_file_path() { return mru_file_path_from(environment_value("LOCALAPPDATA")); }
 
 MruStore load_mru(FileSystem& fs) { return load_mru_from(mru_file_path(), fs); }
+MruStore load_mru() { return load_mru(default_file_system()); }
 
 MruStore load_mru_from(std::optional<std::string> path, FileSystem& fs) {
   MruStore store;
@@ -115,6 +116,10 @@ void record_mru_use(MruStore& store, std::string_view query_text, std::string_vi
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
   record_mru_use_at(store, query_text, key, seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds), fs);
+}
+
+void record_mru_use(MruStore& store, std::string_view query_text, std::string_view key) {
+  record_mru_use(store, query_text, key, default_file_system());
 }
 
 void record_mru_use_at(MruStore& store, std::string_view query_text, std::string_view key,

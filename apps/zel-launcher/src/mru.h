@@ -33,9 +33,11 @@ std::optional<std::string> mru_file_path();
 std::optional<std::string> mru_file_path_from(const std::optional<std::string>& local_app_data);
 // `fs` is windows_file_system() in the launcher (durable writes), any FileSystem in tests.
 MruStore load_mru(FileSystem& fs);
+MruStore load_mru();  // on default_file_system()
 MruStore load_mru_from(std::optional<std::string> path, FileSystem& fs);
 // Records one use (caller holds the store's write lock) and rewrites the file when there is one.
 void record_mru_use(MruStore& store, std::string_view query_text, std::string_view key, FileSystem& fs);
+void record_mru_use(MruStore& store, std::string_view query_text, std::string_view key);
 // The same with the clock given: `now` in seconds since 1970.
 void record_mru_use_at(MruStore& store, std::string_view query_text, std::string_view key,
                        std::uint64_t now, FileSystem& fs);

@@ -22,6 +22,8 @@ TEST(Calculate, Results) {
       {"=12", "12"}, {"= 12", "12"}, {"=.5", "0.5"}, {"5.+1", "6"},
       {"1E3+1", "1001"}, {"1e+3+1", "1001"}, {"\xE3\x80\x80 2+2 \xC2\xA0", "4"},
       {" 2 * ( 3 + 4 ) ", "14"},
+      {"1e-310*1", "1e-310"},  // a subnormal literal is kept; only a real underflow becomes 0
+      {"2e-324+0", "0"},
   };
   for (const auto& [query, expected] : cases) EXPECT_EQ(calculate(query), std::optional<std::string>(expected)) << query;
 }
@@ -42,6 +44,34 @@ TEST(Calculate, LengthLimitAfterTrimAndEquals) {
   const std::string longer = body + "+1";  // 257 bytes
   EXPECT_EQ(calculate(longer), std::nullopt);
   EXPECT_EQ(calculate("=" + longer), std::nullopt);
+}
+
+// The evaluator's parts stop at the first character they cannot use and report what they read.
+TEST(Evaluate, StopsWhereTheExpressionEnds) {
+  struct Case {
+    const char* text;
+    bool expression;  // evaluate_expression, else evaluate_factor
+    std::optional<double> value;
+    std::size_t pos;
+    bool operator_seen;
+  };
+  const Case cases[] = {
+      {"-2^2 + 1", false, -4.0, 5, true},   // a prefix sign covers the power; '+' is left
+      {"--5 ", false, 5.0, 4, false},       // signs are not operators
+      {"(1+2) * 3", false, 3.0, 6, true},   // the factor ends before '*'
+      {"1 + 2 * 3 )", true, 7.0, 10, true},
+      {"7 x", true, 7.0, 2, false},
+      {"5e", true, std::nullopt, 0, false},
+      {"(2", false, std::nullopt, 0, false},
+  };
+  for (const auto& c : cases) {
+    EvaluationState state{c.text};
+    const auto value = c.expression ? evaluate_expression(state) : evaluate_factor(state);
+    EXPECT_EQ(value, c.value) << c.text;
+    if (!value) continue;
+    EXPECT_EQ(state.pos, c.pos) << c.text;
+    EXPECT_EQ(state.operator_seen, c.operator_seen) << c.text;
+  }
 }
 
 TEST(FormatNumber, Forms) {

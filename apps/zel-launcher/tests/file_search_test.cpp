@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "files.h"
@@ -135,6 +136,41 @@ TEST_F(FileSearch, StaleSearchReturnsNothing) {
   }
   int calls = 0;  // overtaken while checking the candidate paths
   EXPECT_FALSE(search_files(shared_, "fi", 24, [&] { return calls++ > 5; }, fs_));
+}
+
+// A full heap admits only a better candidate and then drops its worst; removed entries never get in.
+TEST_F(FileSearch, MatchEntryKeepsTheBestWithinTheHeapLimit) {
+  const auto c = add(kNoEntry, "C:\\");
+  std::vector<std::uint32_t> contains;
+  for (int i = 0; i < 24; ++i) contains.push_back(add(c, std::string("my-note-").append(std::to_string(i))));
+  const auto exact = add(c, "note");
+  const auto gone = add(c, "note.txt");
+  const auto other = add(c, "unrelated");
+  remove_entry(shared_.index, gone);
+
+  FileSearchState state(shared_.index, "note", 1);
+  EXPECT_EQ(state.heap_limit, 24u);
+  EXPECT_FALSE(state.path_form);
+  for (auto e : contains) match_entry(state, e);
+  match_entry(state, other);
+  ASSERT_EQ(state.heap.size(), 24u);
+  // The worst kept is the longest, newest "contains" match.
+  EXPECT_EQ(state.heap.front().entry, contains.back());
+  match_entry(state, gone);
+  EXPECT_EQ(state.heap.size(), 24u);
+  EXPECT_EQ(state.heap.front().entry, contains.back());
+  match_entry(state, exact);
+  ASSERT_EQ(state.heap.size(), 24u);
+  EXPECT_TRUE(std::any_of(state.heap.begin(), state.heap.end(), [&](const FileMatch& m) {
+    return m.entry == exact && m.kind == MatchKind::Exact;
+  }));
+  EXPECT_TRUE(std::none_of(state.heap.begin(), state.heap.end(),
+                           [&](const FileMatch& m) { return m.entry == contains.back(); }));
+
+  const FileSearchState path_state(shared_.index, "users\\\\docs", 100);
+  EXPECT_TRUE(path_state.path_form);
+  EXPECT_EQ(path_state.segments, (std::vector<std::string_view>{"users", "docs"}));
+  EXPECT_EQ(path_state.heap_limit, 300u);
 }
 
 TEST(FolderScore, ParentFoldersOnly) {

@@ -42,6 +42,20 @@ TEST(MruStore, LoadsSortsAndSkips) {
   EXPECT_EQ(store.entries[3].query, "old");
 }
 
+TEST(MruStore, LoadKeepsTheNewest256) {
+  ScratchDir dir;
+  const std::string path = dir.file("launcher-mru.tsv");
+  std::string text;
+  // 300 lines, oldest first in the file; times 1000..1299.
+  for (int i = 0; i < 300; ++i)
+    text.append("q").append(std::to_string(i)).append("\tk\t1\t").append(std::to_string(1000 + i)).append("\n");
+  write_all(path, text);
+  const MruStore store = load_mru_from(path, standard_file_system());
+  ASSERT_EQ(store.entries.size(), 256u);
+  EXPECT_EQ(store.entries.front(), (MruEntry{"q299", "k", 1, 1299}));
+  EXPECT_EQ(store.entries.back(), (MruEntry{"q44", "k", 1, 1044}));
+}
+
 TEST(MruStore, InvalidUtf8AndMissingFileLoadEmptyButKeepThePath) {
   ScratchDir dir;
   const std::string path = dir.file("launcher-mru.tsv");

@@ -13,6 +13,7 @@ TEST(ProtectedLists, Services) {
         {" WinDefend ", true},        {"windefend2", false},        {"CoreMessagingRegistrar", true},
         {"RpcSs", true},              {"lsm", true},                {"Spooler", false},
         {"Windows Defender", false},  {"", false},                  {"dhcpx", false},
+        {"\xE2\x84\xAA" "eyIso", false},  // KELVIN SIGN folds to "k" only under Unicode rules
     };
     for (const Case& c : cases) EXPECT_EQ(is_protected_service(c.name), c.protected_) << c.name;
 }
@@ -35,6 +36,9 @@ TEST(ProtectedLists, Devices) {
         {"HID\\VID_046D", "HIDClassic", false},
         {"BTHENUM\\{0000}", "Bluetooth", false},
         {"", "", false},
+        {"USB\\ROOT_HU", "", false},  // shorter than the prefix
+        {"ACPI\\", "", true},
+        {"PCI\\VEN_1", "\xE2\x84\xAA" "eyboard", false},  // KELVIN SIGN is not "k"
     };
     for (const Case& c : cases) EXPECT_EQ(is_critical_device(c.id, c.class_name), c.critical) << c.id << " " << c.class_name;
 }
@@ -52,6 +56,7 @@ TEST(ProtectedLists, EnvironmentVariables) {
         {"DOTNET_STARTUP_HOOKS", false, true}, {"windir", true, true},
         {" TEMP", false, false},  // compared as passed; the caller trims
         {"MY_TOOL_HOME", true, false}, {"TEMPDIR", false, false},
+        {"\xC5\xBFystemRoot", false, false},  // LONG S upper-cases to "S" only under Unicode rules
     };
     for (const Case& c : cases) EXPECT_EQ(is_protected_env_var(c.name, c.deleting), c.protected_) << c.name;
 }

@@ -131,6 +131,11 @@ TEST(SettingsCatalog, ExactEntriesOfEachGroup) {
         {"wifi", "wi-fi", "wireless", "wlan", "ssid", "internet", "connect", "signal", "wifi password", "forget wifi"},
         false);
     EXPECT_EQ(entry("network.wifi"), wifi);
+    // Keywords may also come from a list built at run time.
+    const std::vector<std::string> wifi_keywords(wifi.keywords.begin(), wifi.keywords.end());
+    EXPECT_EQ(new_setting_entry(wifi.id, wifi.title, wifi.description, Section::Network, std::string("wifi"),
+                                wifi_keywords, false),
+              wifi);
 
     const SettingEntry& streamline_running = entry("streamline.running");
     EXPECT_EQ(streamline_running.title, "Streamline: What's Running (svchost & Processes)");

@@ -43,6 +43,11 @@ TEST(SettingsSearch, RanksByTierTable) {
          {{"network.wifi", 245}, {"link.mobile_hotspot", 40}, {"panel.Network", 20}, {"privacy.location", 20}}},
         // Two words: whole query "wifi" is a keyword (150), "wi" starts the title (80), "fi" is inside it (55).
         {"wi fi", {{"network.wifi", 285}}},
+        // Any Unicode white space trims the query and separates its words: ideographic space, no-break
+        // space, em space.
+        {"wi\xE3\x80\x80" "fi", {{"network.wifi", 285}}},
+        {"\xC2\xA0WIFI\xE2\x80\x83",
+         {{"network.wifi", 245}, {"link.mobile_hotspot", 40}, {"panel.Network", 20}, {"privacy.location", 20}}},
         // "undo" inside "soundoutput..." across a word boundary of the normalised title.
         {"undo", {{"history.undo", 245}, {"panel.History", 200}, {"audio.devices", 55}}},
         // Equal scores fall back to the title's bytes.

@@ -190,6 +190,8 @@ TEST(SharedRules, DisplayPath) {
         EXPECT_EQ(display_path(std::string(c.path)), c.shown) << c.path;
     }
     EXPECT_EQ(display_path(std::filesystem::path("\\\\?\\C:\\Temp")), "C:\\Temp");
+    EXPECT_EQ(display_path(L"\\\\?\\C:\\Temp"), "C:\\Temp");
+    EXPECT_EQ(display_path(std::filesystem::path("C:\\Temp").native()), "C:\\Temp");
 #ifdef _WIN32
     EXPECT_EQ(display_path(std::filesystem::path(std::wstring{L'a', wchar_t(0xD800), L'b'})), "a\xEF\xBF\xBD" "b");
 #endif

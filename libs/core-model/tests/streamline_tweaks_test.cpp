@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -98,11 +100,53 @@ TEST(StreamlineTweaks, FlagsLinksAndActions) {
               "Turn off post-update welcome & 'finish setting up' prompts");
 }
 
+TEST(StreamlineTweaks, EachRowHasItsCategoryAndSettingsPage) {
+    using Id = StreamlineTweakId;
+    using Cat = StreamlineTweakCategory;
+    struct Row {
+        Id id;
+        Cat category;
+        std::optional<std::string_view> settings_uri;
+    };
+    // A link or category swapped between two rows keeps every count above intact.
+    const Row expected[] = {
+        {Id::AdvertisingId, Cat::AdsAndSuggestions, "ms-settings:privacy-general"},
+        {Id::TailoredExperiences, Cat::AdsAndSuggestions, "ms-settings:privacy-feedback"},
+        {Id::StartRecommendations, Cat::AdsAndSuggestions, "ms-settings:personalization-start"},
+        {Id::SettingsSuggestedContent, Cat::AdsAndSuggestions, "ms-settings:privacy-general"},
+        {Id::WelcomeExperienceTips, Cat::AdsAndSuggestions, "ms-settings:notifications"},
+        {Id::LockScreenFunFacts, Cat::AdsAndSuggestions, "ms-settings:lockscreen"},
+        {Id::WebsiteLanguageOptOut, Cat::AdsAndSuggestions, "ms-settings:privacy-general"},
+        {Id::FeedbackFrequencyNever, Cat::DiagnosticsAndFeedback, "ms-settings:privacy-feedback"},
+        {Id::DiagnosticDataRequired, Cat::DiagnosticsAndFeedback, "ms-settings:privacy-feedback"},
+        {Id::CeipConsolidatorTask, Cat::DiagnosticsAndFeedback, std::nullopt},
+        {Id::CeipUsbTask, Cat::DiagnosticsAndFeedback, std::nullopt},
+        {Id::SearchHighlights, Cat::SearchAndWidgets, "ms-settings:search-permissions"},
+        {Id::WidgetsPolicy, Cat::SearchAndWidgets, "ms-settings:taskbar"},
+        {Id::ManualOfflineMaps, Cat::BackgroundFeatures, std::nullopt},
+        {Id::DisableWmpNetworkSharing, Cat::BackgroundFeatures, std::nullopt},
+        {Id::DisableRetailDemo, Cat::BackgroundFeatures, std::nullopt},
+        {Id::DisableFaxService, Cat::BackgroundFeatures, std::nullopt},
+        {Id::DisablePrintSpooler, Cat::BackgroundFeatures, std::nullopt},
+    };
+    const std::vector<StreamlineTweakInfo> rows = catalog();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].id, expected[i].id) << i;
+        EXPECT_EQ(rows[i].category, expected[i].category) << rows[i].title;
+        EXPECT_EQ(rows[i].settings_uri, expected[i].settings_uri) << rows[i].title;
+    }
+    EXPECT_EQ(streamline_category_label(Cat::DiagnosticsAndFeedback), "Diagnostics & feedback");
+    EXPECT_EQ(streamline_category_label(Cat::SearchAndWidgets), "Search & Widgets");
+}
+
 TEST(StreamlineTweaks, RemovableApps) {
     const std::vector<RemovableApp> apps = removable_apps();
     ASSERT_EQ(apps.size(), 4u);
     EXPECT_EQ(apps[0].package_family, "Microsoft.BingNews_8wekyb3d8bbwe");
     EXPECT_EQ(apps[0].store_link, "ms-windows-store://pdp/?ProductId=9WZDNCRFHVFW");
+    EXPECT_EQ(apps[1].display_name, "MSN Weather");
+    EXPECT_EQ(apps[1].store_link, "ms-windows-store://pdp/?ProductId=9WZDNCRFJ3Q2");
     EXPECT_EQ(apps[2].display_name, "Microsoft Solitaire Collection");
     EXPECT_EQ(apps[3].package_family, "Clipchamp.Clipchamp_yxz26nhyzhsrt");
     EXPECT_EQ(apps[3].description,

@@ -38,6 +38,8 @@ std::string elevation_error_text(std::uint32_t hresult, std::string_view windows
     return "Could not elevate the admin helper: " + std::string(windows_error_text);
 }
 
+std::string json_error_text(const core_model::JsonReadError& error) { return error.text(); }
+
 Result<AdminResponse> run_admin_exchange(AdminCommand command, const AdminEventCallback& on_event,
                                          AdminClientPort& port) {
     if (auto refusal = core_model::validate_admin_command(command)) return fail(*refusal);
@@ -87,7 +89,7 @@ Result<AdminResponse> run_admin_exchange(AdminCommand command, const AdminEventC
             auto bytes = port.read_message(*size);
             if (!bytes) return fail(bytes.error());
             auto decoded = core_model::parse_admin_event(*bytes);
-            if (!decoded.ok()) return fail(decoded.error_text());
+            if (!decoded.ok()) return fail(json_error_text(decoded.error));
             AdminEvent event = std::move(*decoded.value);
             if (const auto* done = std::get_if<AdminEvent::Done>(&event.value)) {
                 AdminResponse response = done->response;

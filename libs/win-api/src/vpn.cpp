@@ -18,6 +18,11 @@ bool ras_names_match(std::string_view connection_name, std::string_view connecti
            core_model::eq_ignore_ascii_case(connection_phonebook, entry_phonebook);
 }
 
+bool ras_connection_matches(const RasConnection& connection, std::string_view entry_name,
+                            std::string_view phonebook_path) {
+    return ras_names_match(connection.entry_name, connection.phonebook_path, entry_name, phonebook_path);
+}
+
 Result<VpnEntry> pick_vpn_entry(const std::vector<VpnEntry>& entries, std::string_view name) {
     const VpnEntry* found = nullptr;
     for (const auto& entry : entries) {

@@ -21,6 +21,23 @@ TEST(RasNamesMatch, AsciiCaseOnlyAndBothParts) {
     EXPECT_FALSE(win_api::ras_names_match("\xC3\x89t\xC3\xA9", "p", "\xC3\xA9t\xC3\xA9", "p"));
 }
 
+TEST(RasConnectionMatches, ByEntryNameAndPhonebookIgnoringAsciiCase) {
+    const win_api::RasConnection connection{nullptr, "Work VPN", "C:\\Users\\A\\rasphone.pbk"};
+    struct Case {
+        const char* name;
+        const char* phonebook;
+        bool matches;
+    } cases[] = {
+        {"Work VPN", "C:\\Users\\A\\rasphone.pbk", true},
+        {"WORK vpn", "c:\\users\\a\\RASPHONE.PBK", true},
+        {"Work VPN", "C:\\ProgramData\\rasphone.pbk", false},  // same name, other phonebook
+        {"Work", "C:\\Users\\A\\rasphone.pbk", false},
+        {"Work VPN ", "C:\\Users\\A\\rasphone.pbk", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win_api::ras_connection_matches(connection, c.name, c.phonebook), c.matches) << c.name << " " << c.phonebook;
+}
+
 TEST(PickVpnEntry, FoundMissingAndAmbiguous) {
     std::vector<VpnEntry> entries = {{"Work", "vpn.example.com", false, "C:\\user.pbk"},
                                      {"Home", "10.0.0.1", true, "C:\\user.pbk"},

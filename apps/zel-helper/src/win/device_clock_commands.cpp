@@ -105,6 +105,9 @@ HandlerResult WindowsCommandHandlers::sync_system_time() {
     std::string path = core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(folder.data()), n));
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "w32tm.exe";
+    // The tool starts in the system directory (it inherits ours), not wherever the helper was
+    // started from.
+    (void)SetCurrentDirectoryW(folder.data());
     // Bounded, unlike an open-ended wait: a stuck time service cannot hold the helper forever.
     auto output = win_api::run_program(path, {"/resync"}, kW32tmDeadline);
     if (!output) {

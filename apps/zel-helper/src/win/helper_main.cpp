@@ -5,6 +5,7 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "commands.h"
@@ -109,11 +110,7 @@ int helper_main(const std::vector<std::string>& arguments) {
     if (!request) {
         response = {false, request.error(), false};
     } else {
-        WindowsCommandHandlers handlers;
-        HANDLE raw_pipe = pipe->get();
-        // Progress and heartbeats that cannot be written are dropped; the command goes on.
-        AdminEventSink sink = [raw_pipe](core_model::AdminEvent event) { (void)write_admin_event(raw_pipe, event); };
-        auto result = handle_admin_request(*request, handlers, sink);
+        auto result = handle_admin_request(pipe->get(), *request);
         response = result ? std::move(*result) : core_model::AdminResponse{false, result.error(), false};
     }
     response.message = cut_done_message(std::move(response.message));
@@ -122,6 +119,28 @@ int helper_main(const std::vector<std::string>& arguments) {
         return failed(written.error());
     wait_client_close(pipe->get());
     return 0;
+}
+
+void helper_main() {
+    // The runtime's own reading of the command line, the same that wmain receives.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i)
+        arguments.push_back(win_api::wide_to_string(__wargv[i], wcslen(__wargv[i])));
+    const int code = helper_main(arguments);
+    if (code != 0) std::exit(code);
+}
+
+Result<core_model::AdminResponse> handle_admin_request(HANDLE pipe, const core_model::AdminCommand& command) {
+    WindowsCommandHandlers handlers;
+    // Progress and heartbeats that cannot be written are dropped; the command goes on.
+    AdminEventSink sink = [pipe](core_model::AdminEvent event) { (void)write_admin_event(pipe, event); };
+    return handle_admin_request(command, handlers, sink);
+}
+
+Result<core_model::AdminResponse> execute_admin_command(const core_model::AdminCommand& command,
+                                                        const AdminEventSink& sink) {
+    WindowsCommandHandlers handlers;
+    return execute_admin_command(command, handlers, sink);
 }
 
 }  // namespace zel_helper

@@ -10,6 +10,7 @@
 #include "core_model/text.h"
 #include "calculator.h"
 #include "files.h"
+#include "mru.h"
 #include "win/launcher_win.h"
 
 namespace zel_launcher {
@@ -54,6 +55,49 @@ TEST(ProtectBytes, IndexFileRoundTripThroughWindowsFiles) {
   EXPECT_FALSE(fs.is_available(path));
   std::filesystem::remove_all(std::filesystem::path(core_model::to_u16(std::wstring(temp))) /
                               ("qv-index-" + std::to_string(GetCurrentProcessId())));
+}
+
+// The stores' default paths under LOCALAPPDATA on the Windows files: the recently used list is
+// written beside the index and uninstalling removes both.
+TEST(LauncherFiles, RecentlyUsedListAndIndexUnderLocalAppData) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring base = std::wstring(temp) + L"qv-local-" + std::to_wstring(GetCurrentProcessId());
+  const wchar_t* saved = _wgetenv(L"LOCALAPPDATA");
+  const std::wstring previous = saved ? saved : L"";
+  ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", base.c_str()), 0);
+  const std::string folder = core_model::utf16_to_wtf8(core_model::to_u16(base)) + "\\Quorvane";
+
+  MruStore store = load_mru();
+  ASSERT_EQ(store.path, folder + "\\launcher-mru.tsv");
+  EXPECT_TRUE(store.entries.empty());
+  record_mru_use(store, "  Wi-Fi   Settings ", "setting:wifi");
+  record_mru_use(store, "wi-fi settings", "setting:wifi");
+  const MruStore reloaded = load_mru();
+  ASSERT_EQ(reloaded.entries.size(), 1u);
+  EXPECT_EQ(reloaded.entries[0].query, "wi-fi settings");
+  EXPECT_EQ(reloaded.entries[0].count, 2u);
+
+  const auto index_path = index_file_path();
+  ASSERT_EQ(index_path, folder + "\\file-index-v2.dat");
+  auto shared = create_shared_index();
+  add_entry(shared->index, kNoEntry, "C:\\");
+  save_file_index(*shared, index_path);
+  const auto loaded = load_file_index(*index_path);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(entry_name(*loaded, 0), "C:\\");
+
+  EXPECT_EQ(delete_index_files(), std::nullopt);
+  FileSystem& fs = windows_file_system();
+  EXPECT_FALSE(fs.is_available(*store.path));
+  EXPECT_FALSE(fs.is_available(*index_path));
+
+  if (saved) {
+    _wputenv_s(L"LOCALAPPDATA", previous.c_str());
+  } else {
+    _wputenv_s(L"LOCALAPPDATA", L"");
+  }
+  std::filesystem::remove_all(std::filesystem::path(base));
 }
 
 TEST(CopyResultToClipboard, PutsUnicodeText) {

@@ -48,8 +48,10 @@ std::string format_bytes(std::uint64_t bytes);
 std::string display_path(std::string_view path);
 // The same for a file-system path object (its native UTF-16 on Windows, its bytes elsewhere).
 std::string display_native_path(const std::filesystem::path& path);
+// Anything that makes a path but is not already text (a path object, a wide string or literal).
 template <class Path>
-    requires std::same_as<Path, std::filesystem::path>
+    requires(std::convertible_to<const Path&, std::filesystem::path> &&
+             !std::convertible_to<const Path&, std::string_view>)
 std::string display_path(const Path& path) {
     return display_native_path(path);
 }

@@ -11,7 +11,16 @@
 #include <string_view>
 
 #include "core_model/admin_command.h"
+#include "core_model/json_pull.h"
 #include "win_api/result.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <span>
+
+#include "win_api/handles.h"
+#endif
 
 namespace win_api {
 
@@ -21,6 +30,9 @@ inline constexpr std::chrono::milliseconds ADMIN_CONNECT_TIMEOUT{15000};
 inline constexpr std::chrono::milliseconds ADMIN_RESPONSE_TIMEOUT{45000};
 inline constexpr std::chrono::milliseconds WINDOWS_UPDATE_RESPONSE_TIMEOUT{150000};
 inline constexpr std::chrono::milliseconds ADMIN_POLL_INTERVAL{25};
+// The message limits both ends share.
+using core_model::MAX_ADMIN_EVENT_BYTES;
+using core_model::MAX_ADMIN_REQUEST_BYTES;
 
 inline constexpr char kAdminPipePrefix[] = "\\\\.\\pipe\\QuorvaneAdmin_";
 inline constexpr char kHelperFileName[] = "zel-helper.exe";
@@ -38,6 +50,8 @@ std::string format_pipe_token(const std::array<std::uint8_t, 16>& bytes);
 std::string admin_pipe_name(std::uint32_t process_id, std::string_view token);
 // The consent prompt refused (HRESULT 0x800704C7) or any other start failure.
 std::string elevation_error_text(std::uint32_t hresult, std::string_view windows_error_text);
+// A helper's event that does not decode: the reader's message with its line and column.
+std::string json_error_text(const core_model::JsonReadError& error);
 
 // What one attempt to open the helper's pipe gave.
 struct PipeOpenAttempt {
@@ -74,6 +88,23 @@ Result<core_model::AdminResponse> run_admin_exchange(core_model::AdminCommand co
                                                      const AdminEventCallback& on_event, AdminClientPort& port);
 
 #ifdef _WIN32
+// The same with the Windows error text of the start failure filled in.
+std::string elevation_error_text(std::uint32_t hresult);
+
+// The client end of the helper's pipe: read/write data and attributes plus SYNCHRONIZE, no
+// sharing, identification only (the server may identify the client, never impersonate it). On
+// failure the thread's last error is left at CreateFileW's code, so a caller can tell a pipe that
+// does not exist yet (ERROR_FILE_NOT_FOUND, ERROR_PIPE_BUSY) from a real failure.
+Result<OwnedHandle> open_admin_pipe(const wchar_t* pipe_name);
+// Reads from now on come one whole message at a time.
+Status set_pipe_message_mode(HANDLE pipe);
+// Bytes left in the next message; 0 while none has arrived.
+Result<std::size_t> peek_pipe_message_size(HANDLE pipe);
+// One synchronous read into the whole buffer.
+Result<std::size_t> read_pipe_message(HANDLE pipe, std::span<char> buffer);
+// One synchronous write of all bytes as one message.
+Result<std::size_t> write_pipe_message(HANDLE pipe, std::string_view bytes);
+
 // Blocks the calling thread for the whole exchange: call it from a worker thread.
 Result<core_model::AdminResponse> run_admin_command(core_model::AdminCommand command, AdminEventCallback on_event);
 #endif

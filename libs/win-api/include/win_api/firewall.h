@@ -10,6 +10,10 @@
 
 #include "win_api/result.h"
 
+#ifdef _WIN32
+struct INetFwPolicy2;
+#endif
+
 namespace win_api {
 
 struct FirewallRule {
@@ -61,6 +65,10 @@ void sort_firewall_rules(std::vector<FirewallRule>& rules);
 #ifdef _WIN32
 Result<std::vector<FirewallRule>> list_firewall_rules();
 Result<std::vector<FirewallProfileState>> read_firewall_profiles();
+// One profile of an open policy: FirewallEnabled, DefaultInboundAction and DefaultOutboundAction
+// for that profile type; the first failing read gives its Windows error text.
+Result<FirewallProfileState> read_firewall_profile(INetFwPolicy2* policy, std::int32_t profile_type,
+                                                   std::string_view key, std::string_view label);
 #endif
 
 }  // namespace win_api

@@ -7,7 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include "win_api/result.h"
+
+#ifdef _WIN32
+struct ITaskFolder;
+#endif
 
 namespace win_api {
 
@@ -37,6 +44,14 @@ void sort_scheduled_tasks(std::vector<ScheduledTask>& tasks);
 
 #ifdef _WIN32
 Result<std::vector<ScheduledTask>> list_scheduled_tasks();
+// Appends the folder's tasks (hidden ones included), then walks its sub-folders depth-first. A
+// sub-folder refused with E_ACCESSDENIED is left out, keeping what its walk appended before the
+// refusal; any other failure is returned at once.
+HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list);
+// A task time as read: "Never" when the read failed (`read` is its HRESULT), for a date not
+// greater than 0 or one VariantTimeToSystemTime rejects, and for the never-run date 1999-11-30;
+// else the date text.
+std::string task_date_to_text(HRESULT read, double date);
 #endif
 
 }  // namespace win_api

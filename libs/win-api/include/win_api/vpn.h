@@ -36,6 +36,17 @@ bool is_valid_vpn_name(std::string_view name);
 // Entry name and phonebook path, each equal ignoring ASCII case only.
 bool ras_names_match(std::string_view connection_name, std::string_view connection_phonebook,
                      std::string_view entry_name, std::string_view entry_phonebook);
+
+// One active Remote Access connection: the fields of its RASCONNW record this module uses.
+struct RasConnection {
+    void* handle = nullptr;  // HRASCONN
+    std::string entry_name;
+    std::string phonebook_path;
+    bool operator==(const RasConnection&) const = default;
+};
+// The connection belongs to the entry of that name in that phonebook.
+bool ras_connection_matches(const RasConnection& connection, std::string_view entry_name,
+                            std::string_view phonebook_path);
 // The one entry of that name (ASCII case ignored): "VPN profile was not found" or
 // "Multiple VPN profiles share this name".
 Result<VpnEntry> pick_vpn_entry(const std::vector<VpnEntry>& entries, std::string_view name);
@@ -50,6 +61,7 @@ Result<std::string> rasdial_outcome(std::string_view entry_name, std::uint32_t e
 
 #ifdef _WIN32
 Result<std::vector<VpnEntry>> read_vpn_entries();
+Result<std::vector<RasConnection>> list_active_ras_connections();
 Result<std::vector<VpnConnection>> list_vpn_connections();
 Result<VpnEntry> find_vpn_entry(std::string_view name);
 Result<std::string> connect_vpn(std::string_view name);

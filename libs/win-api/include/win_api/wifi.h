@@ -3,6 +3,7 @@
 // name), a fresh scan, and connecting, disconnecting and forgetting with the saved profiles.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,16 @@ const AvailableNetwork* find_saved_wifi_profile(const std::vector<AvailableNetwo
 bool is_valid_wifi_profile_name(std::string_view ssid);
 
 #ifdef _WIN32
+// The shared first step of connect, disconnect and forget: the parsed interface and an open WLAN
+// client handle (client version 2). The handle stays open, and wlanapi.dll loaded, while `session`
+// lives. "Invalid Wi-Fi interface GUID" for a malformed text, else the Windows error text.
+struct OpenWlanInterface {
+    InterfaceGuid interface_guid;
+    void* client_handle = nullptr;
+    std::shared_ptr<void> session;
+};
+Result<OpenWlanInterface> open_wlan_interface(std::string_view interface_guid);
+
 Result<std::vector<WifiNetwork>> list_wifi_networks();
 Status scan_wifi_networks();
 Status connect_wifi(std::string_view interface_guid, std::string_view ssid);

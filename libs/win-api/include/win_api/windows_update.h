@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "win_api/date_text.h"  // variant_date_to_text writes the update dates
 #include "win_api/result.h"
+
+#ifdef _WIN32
+struct IUpdateSearcher;
+struct IUpdateHistoryEntryCollection;
+#endif
 
 namespace win_api {
 
@@ -54,6 +60,11 @@ bool history_entry_installed(std::int32_t operation, std::int32_t result_code, s
 #ifdef _WIN32
 Result<UpdateSearchResult> search_windows_updates();
 Result<std::vector<UpdateHistoryEntry>> read_update_history();
+// At most the newest 40 entries, in the collection's order; an entry with any unreadable property
+// is left out. Fails with the Windows error text of the count, the query or the collection count.
+Result<std::vector<UpdateHistoryEntry>> query_update_history(IUpdateSearcher* searcher);
+// One entry of a history collection, or nothing when any of its properties cannot be read.
+std::optional<UpdateHistoryEntry> read_update_history_entry(IUpdateHistoryEntryCollection* history, long index);
 #endif
 
 }  // namespace win_api

@@ -77,8 +77,7 @@ public:
         DWORD error = started ? 0 : GetLastError();
         if (SUCCEEDED(com)) CoUninitialize();
         if (!started) {
-            HRESULT hr = HRESULT_FROM_WIN32(error);
-            return fail(elevation_error_text(static_cast<std::uint32_t>(hr), win32_error_text(error)));
+            return fail(elevation_error_text(static_cast<std::uint32_t>(HRESULT_FROM_WIN32(error))));
         }
         if (!OwnedHandle::is_valid(info.hProcess)) return fail("Windows returned no admin helper process");
         process_.reset(info.hProcess);
@@ -96,15 +95,14 @@ public:
 
     PipeOpenAttempt open_pipe(const std::string& name) override {
         std::wstring wname = win_api::to_wide(name);
-        // Read/write data and attributes plus SYNCHRONIZE; identification only, no impersonation.
-        HANDLE h = CreateFileW(wname.c_str(), 0x100183, 0, nullptr, OPEN_EXISTING, 0x110000, nullptr);
-        if (OwnedHandle::is_valid(h)) {
-            pipe_.reset(h);
+        auto opened = open_admin_pipe(wname.c_str());
+        if (opened) {
+            pipe_ = std::move(*opened);
             return {PipeOpenAttempt::Kind::Opened, {}};
         }
         DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PIPE_BUSY) return {PipeOpenAttempt::Kind::NotYet, {}};
-        return {PipeOpenAttempt::Kind::Failed, win32_error_text(error)};
+        return {PipeOpenAttempt::Kind::Failed, opened.error()};
     }
 
     Result<std::uint32_t> pipe_server_process_id() override {
@@ -113,31 +111,17 @@ public:
         return static_cast<std::uint32_t>(pid);
     }
 
-    Status set_message_mode() override {
-        DWORD mode = PIPE_READMODE_MESSAGE;
-        if (!SetNamedPipeHandleState(pipe_.get(), &mode, nullptr, nullptr)) return fail(last_error_text());
-        return Ok{};
-    }
+    Status set_message_mode() override { return set_pipe_message_mode(pipe_.get()); }
 
-    Result<std::size_t> write_message(std::string_view bytes) override {
-        DWORD written = 0;
-        if (!WriteFile(pipe_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-            return fail(last_error_text());
-        return static_cast<std::size_t>(written);
-    }
+    Result<std::size_t> write_message(std::string_view bytes) override { return write_pipe_message(pipe_.get(), bytes); }
 
-    Result<std::size_t> peek_message_size() override {
-        DWORD left = 0;
-        if (!PeekNamedPipe(pipe_.get(), nullptr, 0, nullptr, nullptr, &left)) return fail(last_error_text());
-        return static_cast<std::size_t>(left);
-    }
+    Result<std::size_t> peek_message_size() override { return peek_pipe_message_size(pipe_.get()); }
 
     Result<std::string> read_message(std::size_t size) override {
         std::string buffer(size, '\0');
-        DWORD got = 0;
-        if (!ReadFile(pipe_.get(), buffer.data(), static_cast<DWORD>(size), &got, nullptr))
-            return fail(last_error_text());
-        buffer.resize(got);
+        auto got = read_pipe_message(pipe_.get(), std::span<char>(buffer.data(), buffer.size()));
+        if (!got) return fail(got.error());
+        buffer.resize(*got);
         return buffer;
     }
 
@@ -150,6 +134,46 @@ private:
 };
 
 }  // namespace
+
+std::string elevation_error_text(std::uint32_t hresult) {
+    return elevation_error_text(hresult, windows_error_text(static_cast<HRESULT>(hresult)));
+}
+
+Result<OwnedHandle> open_admin_pipe(const wchar_t* pipe_name) {
+    // 0x100183: FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+    // SYNCHRONIZE. 0x110000: SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION.
+    HANDLE h = CreateFileW(pipe_name, 0x100183, 0, nullptr, OPEN_EXISTING, 0x110000, nullptr);
+    if (OwnedHandle::is_valid(h)) return OwnedHandle(h);
+    const DWORD error = GetLastError();
+    Error failure{win32_error_text(error)};
+    SetLastError(error);
+    return failure;
+}
+
+Status set_pipe_message_mode(HANDLE pipe) {
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return fail(last_error_text());
+    return Ok{};
+}
+
+Result<std::size_t> peek_pipe_message_size(HANDLE pipe) {
+    DWORD left = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, &left)) return fail(last_error_text());
+    return static_cast<std::size_t>(left);
+}
+
+Result<std::size_t> read_pipe_message(HANDLE pipe, std::span<char> buffer) {
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return fail(last_error_text());
+    return static_cast<std::size_t>(got);
+}
+
+Result<std::size_t> write_pipe_message(HANDLE pipe, std::string_view bytes) {
+    DWORD written = 0;
+    if (!WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return fail(last_error_text());
+    return static_cast<std::size_t>(written);
+}
 
 Result<core_model::AdminResponse> run_admin_command(core_model::AdminCommand command, AdminEventCallback on_event) {
     WindowsAdminClientPort port;

@@ -58,8 +58,11 @@ Result<FirewallRule> read_rule(INetFwRule* rule) {
     return r;
 }
 
-Result<FirewallProfileState> read_firewall_profile(INetFwPolicy2* policy, const FirewallProfileKind& kind) {
-    const auto type = static_cast<NET_FW_PROFILE_TYPE2>(kind.type);
+}  // namespace
+
+Result<FirewallProfileState> read_firewall_profile(INetFwPolicy2* policy, std::int32_t profile_type,
+                                                   std::string_view key, std::string_view label) {
+    const auto type = static_cast<NET_FW_PROFILE_TYPE2>(profile_type);
     VARIANT_BOOL enabled = VARIANT_FALSE;
     HRESULT hr = policy->get_FirewallEnabled(type, &enabled);
     if (FAILED(hr)) return com_failure(hr);
@@ -69,11 +72,9 @@ Result<FirewallProfileState> read_firewall_profile(INetFwPolicy2* policy, const 
     NET_FW_ACTION outbound{};
     hr = policy->get_DefaultOutboundAction(type, &outbound);
     if (FAILED(hr)) return com_failure(hr);
-    return firewall_profile_state(kind, enabled != VARIANT_FALSE, static_cast<std::int32_t>(inbound),
-                                  static_cast<std::int32_t>(outbound));
+    return firewall_profile_state(FirewallProfileKind{profile_type, key, label}, enabled != VARIANT_FALSE,
+                                  static_cast<std::int32_t>(inbound), static_cast<std::int32_t>(outbound));
 }
-
-}  // namespace
 
 Result<std::vector<FirewallRule>> collect_firewall_rules(IEnumVARIANT* items) {
     HRESULT hr = S_OK;
@@ -120,7 +121,7 @@ Result<std::vector<FirewallProfileState>> read_firewall_profiles() {
     if (!open) return fail(open.error());
     std::vector<FirewallProfileState> profiles;
     for (const auto& kind : kFirewallProfiles) {
-        auto profile = read_firewall_profile(open->object.get(), kind);
+        auto profile = read_firewall_profile(open->object.get(), kind.type, kind.key, kind.label);
         if (!profile) return fail(profile.error());
         profiles.push_back(std::move(*profile));
     }

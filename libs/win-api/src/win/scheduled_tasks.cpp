@@ -17,11 +17,6 @@ namespace {
 constexpr CLSID kClsidTaskScheduler = {0x0F87369F, 0xA4E5, 0x4CFC, {0xBD, 0x3E, 0x73, 0xE6, 0x15, 0x45, 0x72, 0xDD}};
 constexpr LONG kTaskEnumHidden = 1;
 
-std::string task_date_to_text(HRESULT read, DATE date) {
-    if (FAILED(read)) return kTaskNever;
-    return task_run_text(variant_date_to_text(date));
-}
-
 Variant index_variant(LONG index) {
     Variant v;
     v.get()->vt = VT_I4;
@@ -68,6 +63,11 @@ std::optional<ScheduledTask> read_task(IRegisteredTaskCollection* tasks, LONG in
 }
 
 }  // namespace
+
+std::string task_date_to_text(HRESULT read, double date) {
+    if (FAILED(read)) return kTaskNever;
+    return task_run_text(variant_date_to_text(date));
+}
 
 HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list) {
     ComPtr<IRegisteredTaskCollection> tasks;

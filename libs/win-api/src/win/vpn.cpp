@@ -157,20 +157,23 @@ Result<std::vector<Record>> growing_enumeration(Call call) {
     return fail("RAS entries changed during enumeration");
 }
 
-Result<std::vector<RasConn>> active_connections(const Ras& ras) {
-    return growing_enumeration<RasConn>(
+Result<std::vector<RasConnection>> active_connections(const Ras& ras) {
+    auto records = growing_enumeration<RasConn>(
         [&](RasConn* records, DWORD* bytes, DWORD* count) { return ras.enum_connections(records, bytes, count); });
+    if (!records) return Error{records.error()};
+    std::vector<RasConnection> connections;
+    connections.reserve(records->size());
+    for (const auto& record : *records) {
+        connections.push_back(RasConnection{record.hrasconn, fixed_wide(record.szEntryName, 257),
+                                            fixed_wide(record.szPhonebook, 260)});
+    }
+    return connections;
 }
 
 bool is_connected(const Ras& ras, HANDLE connection) {
     RasConnStatus status{};
     status.dwSize = sizeof(status);
     return ras.connect_status(connection, &status) == ERROR_SUCCESS && status.rasconnstate == kRascsConnected;
-}
-
-bool connection_matches(const RasConn& connection, const std::string& name, const std::string& phonebook) {
-    return ras_names_match(fixed_wide(connection.szEntryName, 257), fixed_wide(connection.szPhonebook, 260), name,
-                           phonebook);
 }
 
 Result<std::vector<VpnEntry>> read_entries(const Ras& ras) {
@@ -202,8 +205,8 @@ Result<std::vector<VpnEntry>> read_entries(const Ras& ras) {
         if (code != ERROR_SUCCESS || properties[0].dwType != kRasetVpn) continue;
         entry.server = fixed_wide(properties[0].szLocalPhoneNumber, 129);
         for (const auto& connection : *connections) {
-            if (connection_matches(connection, entry.name, entry.phonebook_path) &&
-                is_connected(ras, connection.hrasconn)) {
+            if (ras_connection_matches(connection, entry.name, entry.phonebook_path) &&
+                is_connected(ras, connection.handle)) {
                 entry.connected = true;
                 break;
             }
@@ -226,6 +229,12 @@ Result<std::vector<VpnEntry>> read_vpn_entries() {
     auto ras = load_ras();
     if (!ras) return Error{ras.error()};
     return read_entries(*ras);
+}
+
+Result<std::vector<RasConnection>> list_active_ras_connections() {
+    auto ras = load_ras();
+    if (!ras) return Error{ras.error()};
+    return active_connections(*ras);
 }
 
 Result<std::vector<VpnConnection>> list_vpn_connections() {
@@ -271,8 +280,8 @@ Result<std::string> disconnect_vpn(std::string_view name) {
 
     std::vector<HANDLE> selected;
     for (const auto& connection : *connections) {
-        if (connection_matches(connection, std::string(name), entry->phonebook_path)) {
-            selected.push_back(connection.hrasconn);
+        if (ras_connection_matches(connection, name, entry->phonebook_path)) {
+            selected.push_back(connection.handle);
         }
     }
     for (HANDLE connection : selected) {

@@ -144,27 +144,33 @@ DWORD read_available(const Wlan& wlan, HANDLE client, const GUID& guid, std::vec
     return ERROR_SUCCESS;
 }
 
-// The parsed interface and an open client handle for one action.
-struct OpenInterface {
+// What an OpenWlanInterface keeps alive: the library and the client handle.
+struct WlanSession {
     std::unique_ptr<Wlan> wlan;
     std::unique_ptr<ClientHandle> client;
-    GUID guid{};
 };
 
-Result<OpenInterface> open_wlan_interface(std::string_view interface_guid) {
-    auto parsed = parse_interface_guid(interface_guid);
-    if (!parsed) return fail("Invalid Wi-Fi interface GUID");
-    OpenInterface result;
-    result.guid = guid_from(*parsed);
-    result.wlan = load_wlan();
-    if (!result.wlan) return fail(win32_error_text(ERROR_SERVICE_NOT_ACTIVE));
-    result.client = std::make_unique<ClientHandle>(*result.wlan);
-    DWORD code = result.client->open();
-    if (code != ERROR_SUCCESS) return fail(status_error_text(code));
-    return result;
+const Wlan& session_wlan(const OpenWlanInterface& opened) {
+    return *std::static_pointer_cast<WlanSession>(opened.session)->wlan;
 }
 
 }  // namespace
+
+Result<OpenWlanInterface> open_wlan_interface(std::string_view interface_guid) {
+    auto parsed = parse_interface_guid(interface_guid);
+    if (!parsed) return fail("Invalid Wi-Fi interface GUID");
+    auto session = std::make_shared<WlanSession>();
+    session->wlan = load_wlan();
+    if (!session->wlan) return fail(win32_error_text(ERROR_SERVICE_NOT_ACTIVE));
+    session->client = std::make_unique<ClientHandle>(*session->wlan);
+    DWORD code = session->client->open();
+    if (code != ERROR_SUCCESS) return fail(status_error_text(code));
+    OpenWlanInterface opened;
+    opened.interface_guid = *parsed;
+    opened.client_handle = session->client->get();
+    opened.session = std::move(session);
+    return opened;
+}
 
 Result<std::vector<WifiNetwork>> list_wifi_networks() {
     auto wlan = load_wlan();
@@ -233,9 +239,10 @@ Status scan_wifi_networks() {
 Status connect_wifi(std::string_view interface_guid, std::string_view ssid) {
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
-    const Wlan& wlan = *opened->wlan;
+    const Wlan& wlan = session_wlan(*opened);
+    const GUID guid = guid_from(opened->interface_guid);
     std::vector<AvailableNetwork> networks;
-    DWORD code = read_available(wlan, opened->client->get(), opened->guid, networks);
+    DWORD code = read_available(wlan, opened->client_handle, guid, networks);
     if (code != ERROR_SUCCESS) return fail(network_list_error(code));
     const AvailableNetwork* saved = find_saved_wifi_profile(networks, ssid);
     if (!saved) return fail("No saved Wi-Fi profile found for " + std::string(ssid) + " on this interface");
@@ -248,7 +255,7 @@ Status connect_wifi(std::string_view interface_guid, std::string_view ssid) {
     parameters.pDesiredBssidList = nullptr;
     parameters.dot11BssType = static_cast<DOT11_BSS_TYPE>(saved->bss_type);
     parameters.dwFlags = 0;
-    code = wlan.connect(opened->client->get(), &opened->guid, &parameters, nullptr);
+    code = wlan.connect(opened->client_handle, &guid, &parameters, nullptr);
     if (code != ERROR_SUCCESS) return fail(status_error_text(code));
     return Ok{};
 }
@@ -256,7 +263,8 @@ Status connect_wifi(std::string_view interface_guid, std::string_view ssid) {
 Status disconnect_wifi(std::string_view interface_guid) {
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
-    DWORD code = opened->wlan->disconnect(opened->client->get(), &opened->guid, nullptr);
+    const GUID guid = guid_from(opened->interface_guid);
+    DWORD code = session_wlan(*opened).disconnect(opened->client_handle, &guid, nullptr);
     if (code != ERROR_SUCCESS) return fail(status_error_text(code));
     return Ok{};
 }
@@ -265,15 +273,16 @@ Status forget_wifi_network(std::string_view interface_guid, std::string_view ssi
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
     if (!is_valid_wifi_profile_name(ssid)) return fail("Invalid Wi-Fi profile name");
-    const Wlan& wlan = *opened->wlan;
+    const Wlan& wlan = session_wlan(*opened);
+    const GUID guid = guid_from(opened->interface_guid);
     // An out-of-range network is not listed: its profile carries the network's name.
     std::string profile_name(ssid);
     std::vector<AvailableNetwork> networks;
-    if (read_available(wlan, opened->client->get(), opened->guid, networks) == ERROR_SUCCESS) {
+    if (read_available(wlan, opened->client_handle, guid, networks) == ERROR_SUCCESS) {
         if (const AvailableNetwork* saved = find_saved_wifi_profile(networks, ssid)) profile_name = saved->profile_name;
     }
     std::wstring profile = to_wide(profile_name);
-    DWORD code = wlan.delete_profile(opened->client->get(), &opened->guid, profile.c_str(), nullptr);
+    DWORD code = wlan.delete_profile(opened->client_handle, &guid, profile.c_str(), nullptr);
     if (code != ERROR_SUCCESS) return fail(status_error_text(code));
     return Ok{};
 }

@@ -96,8 +96,9 @@ Result<PendingUpdate> read_pending_update(IUpdateCollection* updates, LONG index
     return record;
 }
 
-// Nothing when any property of the entry cannot be read.
-std::optional<UpdateHistoryEntry> read_update_history_entry(IUpdateHistoryEntryCollection* history, LONG index) {
+}  // namespace
+
+std::optional<UpdateHistoryEntry> read_update_history_entry(IUpdateHistoryEntryCollection* history, long index) {
     ComPtr<IUpdateHistoryEntry> entry;
     if (FAILED(history->get_Item(index, entry.put())) || !entry) return std::nullopt;
     UpdateHistoryEntry record;
@@ -124,8 +125,6 @@ std::optional<UpdateHistoryEntry> read_update_history_entry(IUpdateHistoryEntryC
     record.is_installed = history_entry_installed(op, rc, hresult);
     return record;
 }
-
-}  // namespace
 
 Result<std::vector<UpdateHistoryEntry>> query_update_history(IUpdateSearcher* searcher) {
     LONG total = 0;

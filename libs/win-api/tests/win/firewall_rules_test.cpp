@@ -194,4 +194,102 @@ TEST(FirewallRuleCollection, EmptyAndFailingEnumerations) {
     }
 }
 
+// A policy whose three profile values are scripted per profile type; every read is recorded.
+struct ProfileValues {
+    bool enabled = true;
+    NET_FW_ACTION inbound = NET_FW_ACTION_BLOCK;
+    NET_FW_ACTION outbound = NET_FW_ACTION_ALLOW;
+    HRESULT inbound_read = S_OK;
+};
+
+class FakePolicy : public Fake<INetFwPolicy2> {
+public:
+    explicit FakePolicy(ProfileValues values) : v_(values) {}
+    std::vector<std::string> reads;
+
+    HRESULT STDMETHODCALLTYPE get_FirewallEnabled(NET_FW_PROFILE_TYPE2 type, VARIANT_BOOL* out) override {
+        reads.push_back("enabled " + std::to_string(type));
+        *out = v_.enabled ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DefaultInboundAction(NET_FW_PROFILE_TYPE2 type, NET_FW_ACTION* out) override {
+        reads.push_back("inbound " + std::to_string(type));
+        if (FAILED(v_.inbound_read)) return v_.inbound_read;
+        *out = v_.inbound;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DefaultOutboundAction(NET_FW_PROFILE_TYPE2 type, NET_FW_ACTION* out) override {
+        reads.push_back("outbound " + std::to_string(type));
+        *out = v_.outbound;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CurrentProfileTypes(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_FirewallEnabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ExcludedInterfaces(NET_FW_PROFILE_TYPE2, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_ExcludedInterfaces(NET_FW_PROFILE_TYPE2, VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_BlockAllInboundTraffic(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_BlockAllInboundTraffic(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_NotificationsDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_NotificationsDisabled(NET_FW_PROFILE_TYPE2, VARIANT_BOOL) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_UnicastResponsesToMulticastBroadcastDisabled(NET_FW_PROFILE_TYPE2,
+                                                                               VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_UnicastResponsesToMulticastBroadcastDisabled(NET_FW_PROFILE_TYPE2,
+                                                                               VARIANT_BOOL) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_Rules(INetFwRules**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ServiceRestriction(INetFwServiceRestriction**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnableRuleGroup(LONG, BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsRuleGroupEnabled(LONG, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RestoreLocalFirewallDefaults() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_DefaultInboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE put_DefaultOutboundAction(NET_FW_PROFILE_TYPE2, NET_FW_ACTION) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_IsRuleGroupCurrentlyEnabled(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_LocalPolicyModifyState(NET_FW_MODIFY_STATE*) override { return E_NOTIMPL; }
+
+private:
+    ProfileValues v_;
+};
+
+TEST(FirewallProfileRead, ThreeValuesOfTheGivenProfileInOrder) {
+    struct Case {
+        ProfileValues values;
+        win_api::FirewallProfileState want;
+    } cases[] = {
+        {{true, NET_FW_ACTION_BLOCK, NET_FW_ACTION_ALLOW}, {"private", "Private", true, true, true}},
+        {{false, NET_FW_ACTION_ALLOW, NET_FW_ACTION_BLOCK}, {"private", "Private", false, false, false}},
+    };
+    for (const auto& c : cases) {
+        auto* policy = new FakePolicy(c.values);
+        auto profile = win_api::read_firewall_profile(policy, 2, "private", "Private");
+        ASSERT_TRUE(profile) << profile.error();
+        EXPECT_EQ(*profile, c.want);
+        EXPECT_EQ(policy->reads, (std::vector<std::string>{"enabled 2", "inbound 2", "outbound 2"}));
+        policy->Release();
+    }
+
+    ProfileValues refused;
+    refused.inbound_read = E_ACCESSDENIED;
+    auto* policy = new FakePolicy(refused);
+    auto profile = win_api::read_firewall_profile(policy, 4, "public", "Public");
+    ASSERT_FALSE(profile);
+    EXPECT_NE(profile.error().find("(0x80070005)"), std::string::npos) << profile.error();
+    EXPECT_EQ(policy->reads, (std::vector<std::string>{"enabled 4", "inbound 4"}));
+    policy->Release();
+}
+
 }  // namespace

@@ -12,8 +12,11 @@ using namespace std::chrono_literals;
 TEST(VpnWindows, ListingAndNameChecks) {
     auto listed = win_api::list_vpn_connections();
     ASSERT_TRUE(listed) << listed.error();
+    auto active = win_api::list_active_ras_connections();
+    ASSERT_TRUE(active) << active.error();
     if (win_test::running_under_wine()) {
         EXPECT_TRUE(listed->empty());
+        EXPECT_TRUE(active->empty());
     }
 
     for (const char* bad : {"", "/disconnect", "Work \"VPN\""}) {

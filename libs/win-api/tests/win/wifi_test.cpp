@@ -28,11 +28,17 @@ TEST(WifiWindows, ActionsRefuseBadInputBeforeTouchingWindows) {
     EXPECT_EQ(win_api::connect_wifi(unhyphenated, "Home").error(), "Invalid Wi-Fi interface GUID");
     EXPECT_EQ(win_api::disconnect_wifi("not a guid").error(), "Invalid Wi-Fi interface GUID");
     EXPECT_EQ(win_api::forget_wifi_network("", "Home").error(), "Invalid Wi-Fi interface GUID");
+    EXPECT_EQ(win_api::open_wlan_interface(unhyphenated).error(),
+              "Invalid Wi-Fi interface GUID");
 
     const char* guid = " {01234567-89ab-CDEF-0123-456789ABCDEF} ";
     auto forgotten = win_api::forget_wifi_network(guid, "");
     auto with_nul = win_api::forget_wifi_network(guid, std::string("Ho\0me", 5));
     if (win_test::running_under_wine()) {
+        auto opened = win_api::open_wlan_interface(guid);
+        ASSERT_TRUE(opened) << opened.error();
+        EXPECT_EQ(win_api::format_interface_guid(opened->interface_guid), "01234567-89AB-CDEF-0123-456789ABCDEF");
+        EXPECT_NE(opened->client_handle, nullptr);
         EXPECT_EQ(forgotten.error(), "Invalid Wi-Fi profile name");
         EXPECT_EQ(with_nul.error(), "Invalid Wi-Fi profile name");
         // Wine lists no networks for an interface it does not know: the list's failure sentence.
