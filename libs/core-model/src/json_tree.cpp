@@ -96,6 +96,13 @@ public:
         // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: " prefix;
         // the position is added in the store's own form.
         if (const auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+        // A complete document followed by anything but white space is named the way the store readers
+        // have always named it.
+        constexpr std::string_view end_expected = "expected end of input";
+        if (what.size() >= end_expected.size() &&
+            what.compare(what.size() - end_expected.size(), end_expected.size(), end_expected) == 0) {
+            what = "trailing characters";
+        }
         problem_ = Problem{std::move(what), position};
         return false;
     }

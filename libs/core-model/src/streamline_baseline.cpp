@@ -258,11 +258,10 @@ std::optional<std::string> save_baseline_store(const fs::path& store_path, const
     return std::nullopt;
 }
 
-std::variant<StreamlineBaselineRecords, std::string> read_baseline_records(const fs::path& store_path,
-                                                                           FileSystem& fs) {
+StreamlineBaselineRecords read_baseline_records(const fs::path& store_path, FileSystem& fs) {
     auto store = load_baseline_store(store_path, fs);
-    if (auto* error = std::get_if<std::string>(&store)) return *error;
-    return std::move(std::get<StreamlineBaselineStore>(store).records);
+    if (auto* parsed = std::get_if<StreamlineBaselineStore>(&store)) return std::move(parsed->records);
+    return {};
 }
 
 std::string build_streamline_undo_reg(const StreamlineBaselineRecords& records) {

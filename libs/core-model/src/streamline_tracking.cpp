@@ -16,9 +16,9 @@ std::optional<std::string> save_streamline_tracking_at(const fs::path& store_pat
 
     // A store that cannot be read is reported: reading it as empty would report success while the
     // record stays tracked.
-    auto records = read_baseline_records(store_path, fs);
-    if (auto* error = std::get_if<std::string>(&records)) return *error;
-    StreamlineBaselineStore store{std::move(std::get<StreamlineBaselineRecords>(records))};
+    auto loaded = load_baseline_store(store_path, fs);
+    if (auto* error = std::get_if<std::string>(&loaded)) return *error;
+    StreamlineBaselineStore store = std::move(std::get<StreamlineBaselineStore>(loaded));
     if (store.records.erase(tweak) == 0) return std::nullopt;
 
     std::string bytes;

@@ -50,12 +50,15 @@ std::variant<std::vector<UndoEntry>, jt::Problem> read_journal(std::string_view 
     return entries;
 }
 
-// Reads the journal for a rewrite. Only a missing file is an empty journal: anything else that stops
-// the read must stop the rewrite, or the file would be replaced by a list that lost its entries.
-std::variant<std::vector<UndoEntry>, std::string> read_for_update(const fs::path& path, FileSystem& fs) {
+// Reads the journal for a rewrite, under its lock: another window may have written it since the caller
+// loaded `loaded`. When there is no file the caller's list stands (it is what the caller loaded, from
+// the backup or nothing). Anything else that stops the read must stop the rewrite, or the file would be
+// replaced by a list that lost its entries.
+std::variant<std::vector<UndoEntry>, std::string> read_for_update(const fs::path& path, FileSystem& fs,
+                                                                 const std::vector<UndoEntry>& loaded) {
     auto read = fs.read_file(path);
     if (read.error) {
-        if (read.error->not_found) return std::vector<UndoEntry>{};
+        if (read.error->not_found) return loaded;
         return "read undo failed: " + read.error->text();
     }
     auto entries = read_journal(read.bytes);
@@ -116,7 +119,7 @@ std::optional<std::string> append_undo_entry(std::vector<UndoEntry>& entries, co
         entries.push_back(std::move(entry));
         return *error;
     }
-    auto current = read_for_update(path, fs);
+    auto current = read_for_update(path, fs, entries);
     if (auto* error = std::get_if<std::string>(&current)) {
         entries.push_back(std::move(entry));
         return *error;
@@ -131,9 +134,10 @@ std::optional<std::string> append_undo_entry(std::vector<UndoEntry>& entries, co
 
 PopUndoResult pop_undo_entry(std::vector<UndoEntry>& entries, const fs::path& path, FileSystem& fs,
                              std::chrono::milliseconds lock_timeout) {
+    if (entries.empty()) return {};
     auto locked = lock_store_for_update(path, fs, lock_timeout);
     if (auto* error = std::get_if<std::string>(&locked)) return {std::nullopt, *error};
-    auto current = read_for_update(path, fs);
+    auto current = read_for_update(path, fs, entries);
     if (auto* error = std::get_if<std::string>(&current)) return {std::nullopt, *error};
     entries = std::move(std::get<std::vector<UndoEntry>>(current));
     if (entries.empty()) return {};

@@ -174,13 +174,13 @@ TEST(StoreLock, SecondHolderWaitsThenGivesUpWithASentence) {
               "the file stayed locked by another Quorvane window or task for 30 seconds; try again when it has "
               "finished");
 
-    // Released by another thread while this one waits: the waiter gets it.
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        first = LockFailure{};
-    });
-    auto third = acquire_store_lock(lock_path, system_file_system(), std::chrono::seconds(20));
-    releaser.join();
+    // Released while another thread waits for it: the waiter gets it.
+    store_test::LockWatcher watcher(system_file_system());
+    std::variant<std::unique_ptr<FileLock>, LockFailure> third = LockFailure{};
+    std::thread waiter([&] { third = acquire_store_lock(lock_path, watcher, std::chrono::seconds(60)); });
+    watcher.wait_until_busy();
+    first = LockFailure{};
+    waiter.join();
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<FileLock>>(third));
     EXPECT_EQ(read_bytes(lock_path), "");
 }

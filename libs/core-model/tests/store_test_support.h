@@ -3,6 +3,7 @@
 // models what survives a power loss, and a wrapper that logs every step and can fail any of them.
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -229,6 +230,54 @@ private:
 
     FileSystem& inner_;
     Fault fault_;
+};
+
+// Forwards to another file system and opens `busy_seen` the first time a lock attempt finds the lock
+// held elsewhere, so a test can let go of the lock knowing the other side is already waiting for it.
+class LockWatcher final : public FileSystem {
+public:
+    explicit LockWatcher(FileSystem& inner) : inner_(inner) {}
+
+    void wait_until_busy() { busy_seen_.wait(); }
+
+    FileStatus create_directories(const fs::path& dir) override { return inner_.create_directories(dir); }
+    ReadFileResult read_file(const fs::path& path) override { return inner_.read_file(path); }
+    bool file_exists(const fs::path& path) override { return inner_.file_exists(path); }
+    std::variant<std::unique_ptr<WritableFile>, FileError> create_file(const fs::path& path) override {
+        return inner_.create_file(path);
+    }
+    FileStatus copy_file(const fs::path& from, const fs::path& to) override { return inner_.copy_file(from, to); }
+    FileStatus replace_file(const fs::path& from, const fs::path& to) override {
+        return inner_.replace_file(from, to);
+    }
+    FileStatus remove_file(const fs::path& path) override { return inner_.remove_file(path); }
+    std::variant<std::unique_ptr<FileLock>, FileError> open_lock_file(const fs::path& path) override {
+        auto opened = inner_.open_lock_file(path);
+        if (auto* error = std::get_if<FileError>(&opened)) return *error;
+        return std::make_unique<Lock>(*this, std::move(std::get<std::unique_ptr<FileLock>>(opened)));
+    }
+
+private:
+    class Lock final : public FileLock {
+    public:
+        Lock(LockWatcher& owner, std::unique_ptr<FileLock> inner) : owner_(owner), inner_(std::move(inner)) {}
+        std::variant<LockAttempt, FileError> try_lock_exclusive() override {
+            auto attempt = inner_->try_lock_exclusive();
+            if (auto* state = std::get_if<LockAttempt>(&attempt); state && *state == LockAttempt::Busy) {
+                std::call_once(owner_.signalled_, [this] { owner_.busy_.set_value(); });
+            }
+            return attempt;
+        }
+
+    private:
+        LockWatcher& owner_;
+        std::unique_ptr<FileLock> inner_;
+    };
+
+    FileSystem& inner_;
+    std::once_flag signalled_;
+    std::promise<void> busy_;
+    std::shared_future<void> busy_seen_ = busy_.get_future().share();
 };
 
 }  // namespace store_test

@@ -143,7 +143,8 @@ TEST(StreamlineBaselineStore, ReaderRefusalsSayWhy) {
         {"{\n  \"records\": {},\n  \"records\": {}\n}", "duplicate field `records`"},
         {"", ""},
         {"\xEF\xBB\xBF{\"records\": {}}", "expected value at line 1 column 1"},
-        {"{\"records\": {}} x", ""},
+        {"{\"records\": {}} x", "trailing characters at line 1 column 17"},
+        {"{\"records\": {}}\n{}", "trailing characters at line 2 column 1"},
         {R"({"records": {"Advertising": {}}})", "unknown variant `Advertising`, expected one of `AdvertisingId`, "},
         {R"({"records": {"AdvertisingId": {"tweak_id": "AdvertisingId"}}})", "missing field `applied_unix`"},
         {R"({"records": {"AdvertisingId": {"tweak_id": "advertisingid", )" + fields + "}}}", "unknown variant `advertisingid`"},
@@ -170,15 +171,19 @@ TEST(StreamlineBaselineStore, ReaderRefusalsSayWhy) {
     }
 }
 
-TEST(StreamlineBaselineStore, OnlyAMissingStoreIsEmpty) {
+// The loader that callers about to report success or rewrite the store use: only a missing store is
+// empty, a damaged or unreadable one is an error.
+TEST(StreamlineBaselineStore, LoadTellsAMissingStoreFromADamagedOne) {
     TempDir dir;
     const fs::path path = dir / "streamline_baseline.json";
-    auto missing = read_baseline_records(path);
-    ASSERT_TRUE(std::holds_alternative<StreamlineBaselineRecords>(missing));
-    EXPECT_TRUE(std::get<StreamlineBaselineRecords>(missing).empty());
+    auto missing = load_baseline_store(path);
+    ASSERT_TRUE(std::holds_alternative<StreamlineBaselineStore>(missing));
+    EXPECT_TRUE(std::get<StreamlineBaselineStore>(missing).records.empty());
+    auto missing_folder = load_baseline_store(dir / "gone" / "streamline_baseline.json");
+    EXPECT_TRUE(std::holds_alternative<StreamlineBaselineStore>(missing_folder));
 
     write_bytes(path, "");
-    auto empty_file = read_baseline_records(path);
+    auto empty_file = load_baseline_store(path);
     ASSERT_TRUE(std::holds_alternative<std::string>(empty_file));
     EXPECT_EQ(std::get<std::string>(empty_file).rfind("Reading Streamline baseline: ", 0), 0u);
 
@@ -187,11 +192,47 @@ TEST(StreamlineBaselineStore, OnlyAMissingStoreIsEmpty) {
         if (step == "read_file streamline_baseline.json") return injected_error("access denied");
         return std::nullopt;
     });
-    EXPECT_EQ(std::get<std::string>(read_baseline_records(path, unreadable)),
-              "Reading Streamline baseline: " + injected_error("access denied").text());
     EXPECT_EQ(std::get<std::string>(load_baseline_store(path, unreadable)),
               "Reading Streamline baseline: " + injected_error("access denied").text());
-    EXPECT_EQ(std::get<StreamlineBaselineRecords>(read_baseline_records(path)).size(), 1u);
+    EXPECT_EQ(std::get<StreamlineBaselineStore>(load_baseline_store(path)).records.size(), 1u);
+}
+
+// The display reader never fails: whatever cannot be read is no records.
+TEST(StreamlineBaselineStore, ReadRecordsTurnsEveryFailureIntoNoRecords) {
+    const std::string head = R"({"records": {"AdvertisingId": {"tweak_id": "AdvertisingId", "applied_unix": 5, "original": )";
+    const std::string tail = R"(, "applied_label": "a", "original_label": "b"}}})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, 0},
+        {"empty file", "", 0},
+        {"no records member", "{}", 0},
+        {"records empty", "{\"records\": {}}", 0},
+        {"unknown tweak name", R"({"records": {"Advertising": {}}})", 0},
+        {"dword below zero", head + R"({"RegDword": -1})" + tail, 0},
+        {"dword beyond 32 bits", head + R"({"RegDword": 4294967296})" + tail, 0},
+        {"readable record", head + R"({"RegDword": 4294967295})" + tail, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "streamline_baseline.json";
+        if (c.content) write_bytes(path, *c.content);
+        EXPECT_EQ(read_baseline_records(path).size(), c.records);
+        if (c.content) {
+            EXPECT_EQ(store_test::read_bytes(path), *c.content);  // the file is not changed
+        }
+    }
+    TempDir dir;
+    const fs::path path = dir / "streamline_baseline.json";
+    write_bytes(path, one_record_file);
+    FaultInjector unreadable(system_file_system(), [](const std::string&) -> std::optional<FileError> {
+        return injected_error("sharing violation");
+    });
+    EXPECT_TRUE(read_baseline_records(path, unreadable).empty());
 }
 
 TEST(StreamlineBaselineStore, SaveReplacesTheStoreThroughAFlushedTemporaryFile) {

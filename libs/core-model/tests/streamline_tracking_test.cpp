@@ -103,11 +103,14 @@ TEST(StreamlineTracking, WaitsForAnotherHolderButNotForever) {
               "try again when it has finished");
     EXPECT_EQ(read_bytes(f.store), baseline_store_json(two_records()));
 
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        held = std::string();
-    });
-    EXPECT_EQ(save_streamline_tracking_at(f.store, Id::AdvertisingId), std::nullopt);
-    releaser.join();
+    // Released while the save waits for it: the save completes.
+    store_test::LockWatcher watcher(system_file_system());
+    std::optional<std::string> saved = "not run";
+    std::thread saver([&] { saved = save_streamline_tracking_at(f.store, Id::AdvertisingId, watcher); });
+    watcher.wait_until_busy();
+    EXPECT_EQ(read_bytes(f.store), baseline_store_json(two_records()));
+    held = std::string();
+    saver.join();
+    EXPECT_EQ(saved, std::nullopt);
     EXPECT_EQ(std::get<StreamlineBaselineStore>(load_baseline_store(f.store)).records.size(), 1u);
 }

@@ -134,6 +134,38 @@ TEST(UndoJournal, AppendKeepsTheNewest200) {
     EXPECT_EQ(stored.back(), entry(1000));
 }
 
+// Without a journal file the caller's list is what gets written: 200 entries stay 200.
+TEST(UndoJournal, WithoutAFileTheCallersListIsWritten) {
+    TempDir dir;
+    const fs::path path = dir / "Quorvane" / "undo_history.json";
+    auto list = entries(200);
+    ASSERT_EQ(append_undo_entry(list, path, entry(999)), std::nullopt);
+    ASSERT_EQ(list.size(), 200u);
+    EXPECT_EQ(list.front(), entry(1));
+    EXPECT_EQ(list.back(), entry(999));
+    EXPECT_EQ(load_undo_journal(path), list);
+
+    fs::remove(path);
+    list = entries(3);
+    auto popped = pop_undo_entry(list, path);
+    EXPECT_EQ(popped.removed, entry(2));
+    EXPECT_EQ(popped.error, std::nullopt);
+    EXPECT_EQ(load_undo_journal(path), entries(2));
+}
+
+// Popping with an empty list returns nothing and touches no file, not even the folder or the lock.
+TEST(UndoJournal, PopOfAnEmptyListTouchesNoFile) {
+    TempDir dir;
+    const fs::path path = dir / "Quorvane" / "undo_history.json";
+    FaultInjector watching(system_file_system());
+    std::vector<UndoEntry> list;
+    auto popped = pop_undo_entry(list, path, watching);
+    EXPECT_FALSE(popped.removed);
+    EXPECT_FALSE(popped.error);
+    EXPECT_TRUE(watching.log.empty());
+    EXPECT_FALSE(fs::exists(dir / "Quorvane"));
+}
+
 // Only a missing journal is empty: one that cannot be read or parsed is left as it is, instead of
 // being replaced by a journal holding just the new entry.
 TEST(UndoJournal, AppendAndPopRefuseToOverwriteAJournalTheyCannotRead) {

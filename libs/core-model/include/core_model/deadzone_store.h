@@ -22,6 +22,12 @@ struct ControllerDeadzoneConfig {
 
 using DeadzoneMap = std::map<std::string, ControllerDeadzoneConfig>;
 
+// The root of the store file.
+struct DeadzoneStore {
+    DeadzoneMap controllers;
+    bool operator==(const DeadzoneStore&) const = default;
+};
+
 std::string deadzone_store_json(const DeadzoneMap& controllers);
 std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text);
 

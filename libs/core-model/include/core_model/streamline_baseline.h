@@ -67,7 +67,8 @@ std::variant<std::unique_ptr<FileLock>, std::string> lock_baseline_store(
     std::chrono::milliseconds timeout = store_lock_timeout);
 
 // A missing file is an empty store; anything else that stops the read is
-// "Reading Streamline baseline: {}".
+// "Reading Streamline baseline: {}". Every caller that goes on to report success, or to rewrite the
+// store, reads it with this so that a damaged store is never taken for an empty one.
 std::variant<StreamlineBaselineStore, std::string> load_baseline_store(const std::filesystem::path& store_path,
                                                                        FileSystem& fs = system_file_system());
 
@@ -77,10 +78,10 @@ std::optional<std::string> save_baseline_store(const std::filesystem::path& stor
                                                const StreamlineBaselineStore& store,
                                                FileSystem& fs = system_file_system());
 
-// The records of the store, without the lock. Only a missing store is empty: a damaged or unreadable
-// one is an error ("Reading Streamline baseline: {}"), so callers never report success over it.
-std::variant<StreamlineBaselineRecords, std::string> read_baseline_records(const std::filesystem::path& store_path,
-                                                                           FileSystem& fs = system_file_system());
+// The records of the store, without the lock, for display: a missing, unreadable or damaged store
+// reads as no records and the error is dropped.
+StreamlineBaselineRecords read_baseline_records(const std::filesystem::path& store_path,
+                                                FileSystem& fs = system_file_system());
 
 // The registry-editor text that restores the original values of the registry tweaks among `records`.
 std::string build_streamline_undo_reg(const StreamlineBaselineRecords& records);

@@ -121,15 +121,15 @@ TEST(StoreProcesses, TrackingSaveWaitsForAnotherProcessHoldingTheBaselineLock) {
     auto attempt = acquire_store_lock(lock_path, system_file_system(), std::chrono::milliseconds(0));
     ASSERT_TRUE(std::holds_alternative<LockFailure>(attempt));
 
-    // The save must wait for the other process to let go, which it does only after 300 ms.
-    const auto start = std::chrono::steady_clock::now();
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        SetEvent(release_event);
-    });
-    EXPECT_EQ(save_streamline_tracking_at(path, StreamlineTweakId::AdvertisingId), std::nullopt);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-    releaser.join();
+    // The save waits for the other process: it is let go only once the save has found the lock held.
+    store_test::LockWatcher watcher(system_file_system());
+    std::optional<std::string> saved = "not run";
+    std::thread saver([&] { saved = save_streamline_tracking_at(path, StreamlineTweakId::AdvertisingId, watcher); });
+    watcher.wait_until_busy();
+    EXPECT_EQ(std::get<StreamlineBaselineStore>(load_baseline_store(path)).records.size(), 1u);
+    SetEvent(release_event);
+    saver.join();
+    EXPECT_EQ(saved, std::nullopt);
     EXPECT_EQ(finish_child(holder), 0u);
     CloseHandle(held_event);
     CloseHandle(release_event);
