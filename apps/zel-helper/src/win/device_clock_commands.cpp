@@ -102,14 +102,14 @@ HandlerResult WindowsCommandHandlers::sync_system_time() {
     std::vector<wchar_t> folder(32768);
     UINT n = GetSystemDirectoryW(folder.data(), 32768);
     if (n == 0 || n >= 32768) return win_api::Error{"Could not locate the Windows system directory"};
-    std::string path = core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(folder.data()), n));
+    const std::string system_folder =
+        core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(folder.data()), n));
+    std::string path = system_folder;
     if (!path.empty() && path.back() != '\\') path += '\\';
     path += "w32tm.exe";
-    // The tool starts in the system directory (it inherits ours), not wherever the helper was
-    // started from.
-    (void)SetCurrentDirectoryW(folder.data());
-    // Bounded, unlike an open-ended wait: a stuck time service cannot hold the helper forever.
-    auto output = win_api::run_program(path, {"/resync"}, kW32tmDeadline);
+    // Bounded, unlike an open-ended wait: a stuck time service cannot hold the helper forever. The
+    // tool starts in the system directory, not wherever the helper was started from.
+    auto output = win_api::run_program(path, {"/resync"}, kW32tmDeadline, system_folder);
     if (!output) {
         if (output.error() == win_api::deadline_sentence("w32tm.exe", kW32tmDeadline)) return win_api::Error{output.error()};
         return win_api::Error{"Could not run w32tm: " + output.error()};

@@ -36,9 +36,10 @@ std::string deadline_sentence(std::string_view tool, std::chrono::milliseconds d
 // `tool` is a file name in the System32 folder, for example "netsh.exe".
 Result<ProcessOutput> run_system_tool(std::string_view tool, const std::vector<std::string>& arguments,
                                       std::chrono::milliseconds deadline);
-// The same for a program given by its absolute path.
+// The same for a program given by its absolute path. The child starts in `working_directory`
+// when one is given, else in this process's current folder.
 Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vector<std::string>& arguments,
-                                  std::chrono::milliseconds deadline);
+                                  std::chrono::milliseconds deadline, std::string_view working_directory = {});
 #endif
 
 }  // namespace win_api

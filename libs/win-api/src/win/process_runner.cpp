@@ -88,7 +88,7 @@ bool make_pipe(ChildPipe& pipe) {
 }  // namespace
 
 Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vector<std::string>& arguments,
-                                  std::chrono::milliseconds deadline) {
+                                  std::chrono::milliseconds deadline, std::string_view working_directory) {
     if (!is_absolute_program_path(absolute_path)) return fail("Invalid program path");
     const std::string tool(core_model::win_path_file_name(absolute_path).value_or(absolute_path));
     for (const auto& argument : arguments) {
@@ -96,6 +96,7 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
     }
     std::wstring application = to_wide(absolute_path);
     std::wstring command_line = to_wide(build_command_line(absolute_path, arguments));
+    const std::wstring folder = to_wide(working_directory);
 
     ChildPipe out, err;
     if (!make_pipe(out) || !make_pipe(err)) return fail(last_error_text());
@@ -134,7 +135,7 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
     const ULONGLONG start = GetTickCount64();
     if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                         EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                        nullptr, &startup.StartupInfo, &info)) {
+                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
         return fail(os_error_text_of(GetLastError()));
     }
     OwnedHandle process(info.hProcess);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core_model/text.h"
 #include "win_api/handles.h"
 #include "win_test_util.h"
 
@@ -20,6 +21,19 @@ TEST(ProcessRunner, RunsSystemToolAndCapturesOutput) {
     auto code = win_api::run_system_tool("cmd.exe", {"/c", "exit 7"}, 20s);
     ASSERT_TRUE(code) << code.error();
     EXPECT_EQ(code->exit_code, 7u);
+}
+
+TEST(ProcessRunner, ChildStartsInTheGivenFolder) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH + 1);
+    ASSERT_GT(n, 0u);
+    const std::string system_folder = win_api::wide_to_string(folder, n);
+    auto run = win_api::run_program(system_folder + "\\cmd.exe", {"/c", "cd"}, 20s, system_folder);
+    ASSERT_TRUE(run) << run.error();
+    std::string got = run->standard_output;
+    std::erase(got, '\r');
+    std::erase(got, '\n');
+    EXPECT_EQ(core_model::ascii_lower(got), core_model::ascii_lower(system_folder));
 }
 
 TEST(ProcessRunner, ArgumentsArriveExactlyAndBothStreamsAreRead) {
