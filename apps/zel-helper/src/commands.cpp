@@ -1,12 +1,16 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "core_model/admin_validation.h"
 #include "core_model/text.h"
+#include "win_api/process_runner.h"
 
 namespace zel_helper {
 
@@ -89,6 +93,78 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::SyncSystemTime&) const { return handlers.sync_system_time(); }
     std::optional<HandlerResult> operator()(const C::RestartComputer&) const { return handlers.restart_computer(); }
     std::optional<HandlerResult> operator()(const C::FlushDnsCache&) const { return handlers.flush_dns_cache(); }
+    std::optional<HandlerResult> operator()(const C::SetDnsServers& c) const {
+        return handlers.set_dns_servers(c.interface_index, c.servers);
+    }
+    std::optional<HandlerResult> operator()(const C::SetStaticIpv4& c) const { return handlers.set_static_ipv4(c); }
+    std::optional<HandlerResult> operator()(const C::SetAdapterEnabled& c) const {
+        return handlers.set_adapter_enabled(c.interface_index, c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::SetServiceState& c) const {
+        return handlers.set_service_state(core_model::trim(c.service_name), c.running);
+    }
+    std::optional<HandlerResult> operator()(const C::SetServiceStartType& c) const {
+        return handlers.set_service_start_type(core_model::trim(c.service_name), c.start_type);
+    }
+    std::optional<HandlerResult> operator()(const C::SetStartupState& c) const {
+        return handlers.change_startup_entry(c.location, c.name,
+                                             c.enabled ? StartupAction::Enable : StartupAction::Disable);
+    }
+    std::optional<HandlerResult> operator()(const C::RemoveStartupEntry& c) const {
+        return handlers.change_startup_entry(c.location, c.name, StartupAction::Remove);
+    }
+    std::optional<HandlerResult> operator()(const C::SetFirewallProfileEnabled& c) const {
+        return handlers.set_firewall_profile_enabled(c.profile, c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::CreateFirewallRule& c) const {
+        return handlers.create_firewall_rule(c);
+    }
+    std::optional<HandlerResult> operator()(const C::SetFirewallRuleEnabled& c) const {
+        return handlers.change_firewall_rule(c.selector,
+                                             c.enabled ? FirewallRuleChange::Enable : FirewallRuleChange::Disable);
+    }
+    std::optional<HandlerResult> operator()(const C::DeleteFirewallRule& c) const {
+        return handlers.change_firewall_rule(c.selector, FirewallRuleChange::Delete);
+    }
+    std::optional<HandlerResult> operator()(const C::SetScheduledTaskEnabled& c) const {
+        return handlers.set_scheduled_task_enabled(c.task_path, c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::RunScheduledTask& c) const {
+        return handlers.run_scheduled_task(c.task_path);
+    }
+    std::optional<HandlerResult> operator()(const C::SetActivePowerPlan& c) const {
+        return handlers.set_active_power_plan(c.guid);
+    }
+    std::optional<HandlerResult> operator()(const C::CreatePowerPlan& c) const {
+        return handlers.create_power_plan(c.source_guid, core_model::trim(c.name), c.activate);
+    }
+    std::optional<HandlerResult> operator()(const C::DeletePowerPlan& c) const {
+        return handlers.delete_power_plan(c.guid);
+    }
+    std::optional<HandlerResult> operator()(const C::UpdatePowerPlanSettings& c) const {
+        return handlers.update_power_plan_settings(c);
+    }
+    std::optional<HandlerResult> operator()(const C::SetHibernateEnabled& c) const {
+        return handlers.set_hibernate_enabled(c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::RenameComputer& c) const {
+        return handlers.rename_computer(core_model::trim(c.new_name));
+    }
+    std::optional<HandlerResult> operator()(const C::SetSystemEnvVar& c) const {
+        return handlers.set_system_env_var(core_model::trim(c.name), c.value);
+    }
+    std::optional<HandlerResult> operator()(const C::SetHagsEnabled& c) const {
+        return handlers.set_hags_enabled(c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::SetDeveloperOptions& c) const {
+        return handlers.set_developer_options(c);
+    }
+    std::optional<HandlerResult> operator()(const C::SetRemoteDesktopEnabled& c) const {
+        return handlers.set_remote_desktop_enabled(c.enabled);
+    }
+    std::optional<HandlerResult> operator()(const C::SetUpdatePolicy& c) const {
+        return handlers.set_update_policy(c);
+    }
     std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
     template <class Other>
     std::optional<HandlerResult> operator()(const Other&) const {
@@ -121,49 +197,91 @@ Result<AdminResponse> execute_admin_command(const AdminCommand& command, Command
     return std::visit(Map{shape}, *result);
 }
 
-Result<AdminResponse> handle_admin_request(const AdminCommand& command, CommandHandlers& handlers,
-                                           const AdminEventSink& sink, std::chrono::milliseconds interval) {
-    if (auto refusal = core_model::validate_admin_command(command)) return fail(*refusal);
-    return run_with_heartbeat(
-        [&](const AdminEventSink& worker_sink) { return execute_admin_command(command, handlers, worker_sink); },
-        sink, interval);
+std::optional<std::chrono::milliseconds> command_overall_limit(const AdminCommand& command) {
+    if (command.is<C::InstallWindowsUpdates>()) return std::nullopt;
+    return kCommandOverallLimit;
 }
 
-Result<AdminResponse> run_with_heartbeat(
-    const std::function<Result<AdminResponse>(const AdminEventSink&)>& work, const AdminEventSink& sink,
-    std::chrono::milliseconds interval) {
+std::string overall_limit_text(const AdminCommand& command, std::chrono::milliseconds limit) {
+    return win_api::deadline_sentence(core_model::admin_command_name(command), limit) +
+           " The outcome is unknown: part of the change may have been made.";
+}
+
+Result<AdminResponse> handle_admin_request(const AdminCommand& command, CommandHandlers& handlers,
+                                           const AdminEventSink& sink, std::chrono::milliseconds interval,
+                                           std::optional<RunLimit> limit) {
+    if (auto refusal = core_model::validate_admin_command(command)) return fail(*refusal);
+    if (!limit) {
+        limit.emplace();
+        limit->after = command_overall_limit(command);
+        if (limit->after) limit->text = overall_limit_text(command, *limit->after);
+    }
+    return run_with_heartbeat(
+        [&command, &handlers](const AdminEventSink& worker_sink) {
+            return execute_admin_command(command, handlers, worker_sink);
+        },
+        sink, interval, *limit);
+}
+
+namespace {
+
+std::atomic<bool> g_abandoned{false};
+
+// Shared by the calling thread and the worker, so that a worker given up can still finish
+// without touching anything the caller has released.
+struct RunState {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<AdminEvent> queued;
     std::optional<Result<AdminResponse>> outcome;
+};
+
+}  // namespace
+
+bool abandoned_work() { return g_abandoned.load(); }
+
+Result<AdminResponse> run_with_heartbeat(
+    const std::function<Result<AdminResponse>(const AdminEventSink&)>& work, const AdminEventSink& sink,
+    std::chrono::milliseconds interval, const RunLimit& limit) {
+    auto state = std::make_shared<RunState>();
 
     // The worker only queues; the calling thread alone writes, so events never interleave.
-    AdminEventSink worker_sink = [&](AdminEvent event) {
-        std::lock_guard lock(mutex);
-        queued.push_back(std::move(event));
-        changed.notify_one();
+    AdminEventSink worker_sink = [state](AdminEvent event) {
+        std::lock_guard lock(state->mutex);
+        state->queued.push_back(std::move(event));
+        state->changed.notify_one();
     };
-    std::thread worker([&] {
+    std::thread worker([state, work, worker_sink] {
         Result<AdminResponse> result = work(worker_sink);
-        std::lock_guard lock(mutex);
-        outcome.emplace(std::move(result));
-        changed.notify_one();
+        std::lock_guard lock(state->mutex);
+        state->outcome.emplace(std::move(result));
+        state->changed.notify_one();
     });
 
-    std::unique_lock lock(mutex);
-    auto next_heartbeat = std::chrono::steady_clock::now() + interval;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(state->mutex);
+    auto next_heartbeat = start + interval;
     while (true) {
-        changed.wait_until(lock, next_heartbeat, [&] { return outcome.has_value() || !queued.empty(); });
-        while (!queued.empty()) {
-            AdminEvent event = std::move(queued.front());
-            queued.pop_front();
+        auto wake = next_heartbeat;
+        if (limit.after) wake = std::min(wake, start + *limit.after);
+        state->changed.wait_until(lock, wake, [&] { return state->outcome.has_value() || !state->queued.empty(); });
+        while (!state->queued.empty()) {
+            AdminEvent event = std::move(state->queued.front());
+            state->queued.pop_front();
             lock.unlock();
             sink(std::move(event));
             lock.lock();
             next_heartbeat = std::chrono::steady_clock::now() + interval;
         }
-        if (outcome) break;
-        if (std::chrono::steady_clock::now() >= next_heartbeat) {
+        if (state->outcome) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (limit.after && now >= start + *limit.after) {
+            lock.unlock();
+            g_abandoned = true;
+            worker.detach();
+            return fail(limit.text);
+        }
+        if (now >= next_heartbeat) {
             lock.unlock();
             sink(AdminEvent(AdminEvent::Heartbeat{}));
             lock.lock();
@@ -172,7 +290,7 @@ Result<AdminResponse> run_with_heartbeat(
     }
     lock.unlock();
     worker.join();
-    return std::move(*outcome);
+    return std::move(*state->outcome);
 }
 
 }  // namespace zel_helper

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core_model/admin_command.h"
 #include "win_api/result.h"
@@ -33,7 +34,13 @@ SuccessShape success_shape(const core_model::AdminCommand& command);
 // "{Variant} is not available in this build": the answer for commands this build cannot run.
 std::string not_available_text(const core_model::AdminCommand& command);
 
-// The Windows side of the commands this build carries out. Ids arrive trimmed.
+// What a startup entry request does to the entry.
+enum class StartupAction { Disable, Enable, Remove };
+// What a firewall rule request does to the one rule its selector names.
+enum class FirewallRuleChange { Disable, Enable, Delete };
+
+// The Windows side of the commands this build carries out. Ids and names arrive trimmed where
+// the command trims them; paths, locations, GUIDs and selectors arrive as received.
 class CommandHandlers {
 public:
     virtual ~CommandHandlers() = default;
@@ -42,6 +49,30 @@ public:
     virtual HandlerResult sync_system_time() = 0;
     virtual HandlerResult restart_computer() = 0;
     virtual HandlerResult flush_dns_cache() = 0;
+    virtual HandlerResult set_dns_servers(std::uint32_t interface_index, const std::vector<std::string>& servers) = 0;
+    virtual HandlerResult set_static_ipv4(const core_model::AdminCommand::SetStaticIpv4& request) = 0;
+    virtual HandlerResult set_adapter_enabled(std::uint32_t interface_index, bool enabled) = 0;
+    virtual HandlerResult set_service_state(std::string_view service_name, bool running) = 0;
+    virtual HandlerResult set_service_start_type(std::string_view service_name, std::string_view start_type) = 0;
+    virtual HandlerResult change_startup_entry(std::string_view location, std::string_view name,
+                                               StartupAction action) = 0;
+    virtual HandlerResult set_firewall_profile_enabled(std::string_view profile, bool enabled) = 0;
+    virtual HandlerResult create_firewall_rule(const core_model::AdminCommand::CreateFirewallRule& rule) = 0;
+    virtual HandlerResult change_firewall_rule(const core_model::FirewallRuleSelector& selector,
+                                               FirewallRuleChange change) = 0;
+    virtual HandlerResult set_scheduled_task_enabled(std::string_view task_path, bool enabled) = 0;
+    virtual HandlerResult run_scheduled_task(std::string_view task_path) = 0;
+    virtual HandlerResult set_active_power_plan(std::string_view guid) = 0;
+    virtual HandlerResult create_power_plan(std::string_view source_guid, std::string_view name, bool activate) = 0;
+    virtual HandlerResult delete_power_plan(std::string_view guid) = 0;
+    virtual HandlerResult update_power_plan_settings(const core_model::AdminCommand::UpdatePowerPlanSettings& s) = 0;
+    virtual HandlerResult set_hibernate_enabled(bool enabled) = 0;
+    virtual HandlerResult rename_computer(std::string_view new_name) = 0;
+    virtual HandlerResult set_system_env_var(std::string_view name, const std::optional<std::string>& value) = 0;
+    virtual HandlerResult set_hags_enabled(bool enabled) = 0;
+    virtual HandlerResult set_developer_options(const core_model::AdminCommand::SetDeveloperOptions& options) = 0;
+    virtual HandlerResult set_remote_desktop_enabled(bool enabled) = 0;
+    virtual HandlerResult set_update_policy(const core_model::AdminCommand::SetUpdatePolicy& policy) = 0;
 };
 
 // Runs an already validated command. The sink is for handlers that report progress.
@@ -52,17 +83,39 @@ win_api::Result<core_model::AdminResponse> execute_admin_command(const core_mode
 // How often the helper shows it is alive while a command runs; well inside the client's 45 s.
 inline constexpr std::chrono::milliseconds kHeartbeatInterval{5000};
 
+// A handler that never returns would keep the heartbeats going for ever: every command but the
+// Windows Update installation (which bounds itself) is given up after this long, generous for the
+// slowest command and inside the client's own overall limit.
+inline constexpr std::chrono::milliseconds kCommandOverallLimit{std::chrono::minutes(10)};
+// The limit of one command; none for the Windows Update installation.
+std::optional<std::chrono::milliseconds> command_overall_limit(const core_model::AdminCommand& command);
+// The answer when the limit passed: the command's name, the limit, and that the outcome is unknown.
+std::string overall_limit_text(const core_model::AdminCommand& command, std::chrono::milliseconds limit);
+
+// When a piece of work is given up, and what the run answers then.
+struct RunLimit {
+    std::optional<std::chrono::milliseconds> after;
+    std::string text;
+};
+
 // Validates again, then runs the command on a worker thread while the calling thread (the only
 // one that writes to the pipe) forwards its events and sends a Heartbeat whenever `interval`
-// passed without one.
+// passed without one. Without an explicit limit the command's own overall limit applies.
 win_api::Result<core_model::AdminResponse> handle_admin_request(const core_model::AdminCommand& command,
                                                                 CommandHandlers& handlers,
                                                                 const AdminEventSink& sink,
-                                                                std::chrono::milliseconds interval = kHeartbeatInterval);
+                                                                std::chrono::milliseconds interval = kHeartbeatInterval,
+                                                                std::optional<RunLimit> limit = std::nullopt);
 
-// The worker-thread runner on its own, for any piece of work that reports through a sink.
+// The worker-thread runner on its own, for any piece of work that reports through a sink. When
+// the limit passes first, the worker is left running (the process is expected to exit soon after
+// answering, see abandoned_work) and the limit's text is returned.
 win_api::Result<core_model::AdminResponse> run_with_heartbeat(
     const std::function<win_api::Result<core_model::AdminResponse>(const AdminEventSink&)>& work,
-    const AdminEventSink& sink, std::chrono::milliseconds interval);
+    const AdminEventSink& sink, std::chrono::milliseconds interval, const RunLimit& limit = {});
+
+// True once any work was given up while still running: the process must then end without
+// waiting for it (or running anything that it might still use).
+bool abandoned_work();
 
 }  // namespace zel_helper

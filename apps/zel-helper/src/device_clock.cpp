@@ -4,6 +4,7 @@
 
 #include "core_model/protected_lists.h"
 #include "core_model/text.h"
+#include "system_tool.h"
 
 namespace zel_helper {
 
@@ -16,17 +17,9 @@ std::string exit_status_text(std::uint32_t code) {
     return "exit code: " + std::to_string(code);
 }
 
-namespace {
-std::string clean_stream(std::string_view bytes) {
-    std::u16string wide = core_model::utf8_to_utf16_lossy(bytes);
-    std::string text = core_model::utf16_to_utf8_lossy(wide);
-    return std::string(core_model::trim(text));
-}
-}  // namespace
-
 std::string w32tm_failure_text(std::uint32_t code, std::string_view standard_error, std::string_view standard_output) {
-    return "w32tm exited with " + exit_status_text(code) + ": " + clean_stream(standard_error) + " " +
-           clean_stream(standard_output);
+    return "w32tm exited with " + exit_status_text(code) + ": " + tool_output_text(standard_error) + " " +
+           tool_output_text(standard_output);
 }
 
 bool time_zone_key_matches(std::string_view key_name, std::string_view wanted) {

@@ -10,6 +10,7 @@
 
 #include "core_model/admin_validation.h"
 #include "device_clock.h"
+#include "system_tool.h"
 #include "win_api/elevated_client.h"
 
 namespace zel_helper {
@@ -38,11 +39,73 @@ public:
     HandlerResult sync_system_time() override { return record("sync"); }
     HandlerResult restart_computer() override { return record("restart"); }
     HandlerResult flush_dns_cache() override { return record("flush"); }
+    HandlerResult set_dns_servers(std::uint32_t index, const std::vector<std::string>& servers) override {
+        std::string call = "dns " + std::to_string(index);
+        for (const auto& s : servers) call += " " + s;
+        return record(call);
+    }
+    HandlerResult set_static_ipv4(const C::SetStaticIpv4& r) override {
+        return record("ipv4 " + std::to_string(r.interface_index) + " " + r.address.value_or("dhcp") + "/" +
+                      std::to_string(r.prefix_length) + " " + r.gateway.value_or("-"));
+    }
+    HandlerResult set_adapter_enabled(std::uint32_t index, bool enabled) override {
+        return record("adapter " + std::to_string(index) + (enabled ? " on" : " off"));
+    }
+    HandlerResult set_service_state(std::string_view name, bool running) override {
+        return record("service [" + std::string(name) + (running ? "] start" : "] stop"));
+    }
+    HandlerResult set_service_start_type(std::string_view name, std::string_view type) override {
+        return record("start type [" + std::string(name) + "] [" + std::string(type) + "]");
+    }
+    HandlerResult change_startup_entry(std::string_view location, std::string_view name, StartupAction action) override {
+        static const char* const actions[] = {"disable", "enable", "remove"};
+        return record("startup " + std::string(location) + " [" + std::string(name) + "] " +
+                      actions[static_cast<int>(action)]);
+    }
+    HandlerResult set_firewall_profile_enabled(std::string_view profile, bool enabled) override {
+        return record("profile " + std::string(profile) + (enabled ? " on" : " off"));
+    }
+    HandlerResult create_firewall_rule(const C::CreateFirewallRule& rule) override {
+        return record("new rule [" + rule.name + "] [" + rule.local_ports + "]");
+    }
+    HandlerResult change_firewall_rule(const core_model::FirewallRuleSelector& selector, FirewallRuleChange change) override {
+        static const char* const changes[] = {"disable", "enable", "delete"};
+        return record("rule [" + selector.name + "] " + changes[static_cast<int>(change)]);
+    }
+    HandlerResult set_scheduled_task_enabled(std::string_view path, bool enabled) override {
+        return record("task [" + std::string(path) + (enabled ? "] on" : "] off"));
+    }
+    HandlerResult run_scheduled_task(std::string_view path) override { return record("run [" + std::string(path) + "]"); }
+    HandlerResult set_active_power_plan(std::string_view guid) override {
+        return record("activate [" + std::string(guid) + "]");
+    }
+    HandlerResult create_power_plan(std::string_view source, std::string_view name, bool activate) override {
+        return record("new plan [" + std::string(source) + "] [" + std::string(name) + "]" + (activate ? " active" : ""));
+    }
+    HandlerResult delete_power_plan(std::string_view guid) override { return record("delete plan [" + std::string(guid) + "]"); }
+    HandlerResult update_power_plan_settings(const C::UpdatePowerPlanSettings& s) override {
+        return record("plan values [" + s.guid + "]");
+    }
+    HandlerResult set_hibernate_enabled(bool enabled) override { return record(enabled ? "hibernate on" : "hibernate off"); }
+    HandlerResult rename_computer(std::string_view name) override { return record("rename [" + std::string(name) + "]"); }
+    HandlerResult set_system_env_var(std::string_view name, const std::optional<std::string>& value) override {
+        return record("env [" + std::string(name) + "] " + (value ? "[" + *value + "]" : "delete"));
+    }
+    HandlerResult set_hags_enabled(bool enabled) override { return record(enabled ? "hags on" : "hags off"); }
+    HandlerResult set_developer_options(const C::SetDeveloperOptions& o) override {
+        return record("developer " + std::to_string(o.sudo_mode.value_or(9)));
+    }
+    HandlerResult set_remote_desktop_enabled(bool enabled) override { return record(enabled ? "rdp on" : "rdp off"); }
+    HandlerResult set_update_policy(const C::SetUpdatePolicy& p) override {
+        return record("policy " + std::to_string(p.pause_days.value_or(99)));
+    }
 };
 
 win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
     return execute_admin_command(c, h, [](AdminEvent) {});
 }
+
+const std::string kPlan = "0b6f7a1c-3d2e-4f50-9a8b-7c6d5e4f3a2b";
 
 TEST(Dispatch, ArmsCallTheirHandlerWithTrimmedFieldsAndTheTableMessage) {
     struct Case {
@@ -57,12 +120,66 @@ TEST(Dispatch, ArmsCallTheirHandlerWithTrimmedFieldsAndTheTableMessage) {
         {C::SyncSystemTime{}, "sync", "System time synchronized"},
         {C::RestartComputer{}, "restart", "Restart scheduled in 5 seconds"},
         {C::FlushDnsCache{}, "flush", "DNS resolver cache flushed"},
+        {C::SetDnsServers{7, {"192.0.2.1", "2001:db8::1"}}, "dns 7 192.0.2.1 2001:db8::1", "DNS servers updated"},
+        {C::SetStaticIpv4{7, "10.0.0.5", 24, " 10.0.0.1 "}, "ipv4 7 10.0.0.5/24  10.0.0.1 ", "IPv4 settings updated"},
+        {C::SetAdapterEnabled{7, false}, "adapter 7 off", "Adapter disabled"},
+        {C::SetAdapterEnabled{7, true}, "adapter 7 on", "Adapter enabled"},
+        {C::SetServiceState{" Spooler ", true}, "service [Spooler] start", "Service started"},
+        {C::SetServiceState{"Spooler", false}, "service [Spooler] stop", "Service stopped"},
+        {C::SetServiceStartType{" Spooler", "manual"}, "start type [Spooler] [manual]", "Service start type updated"},
+        {C::SetStartupState{"HKLM32", " Tool ", false}, "startup HKLM32 [ Tool ] disable", "Startup entry state updated"},
+        {C::SetStartupState{"HKLM", "Tool", true}, "startup HKLM [Tool] enable", "Startup entry state updated"},
+        {C::RemoveStartupEntry{"CommonStartup", "Tool.lnk"}, "startup CommonStartup [Tool.lnk] remove",
+         "Startup entry removed"},
+        {C::SetFirewallProfileEnabled{"public", false}, "profile public off", "Firewall profile updated"},
+        {C::CreateFirewallRule{"Web", "Inbound", "Allow", "TCP", " 80 ", "", ""}, "new rule [Web] [ 80 ]",
+         "Firewall rule created"},
+        {C::SetFirewallRuleEnabled{{"Web", "Inbound", "TCP", "80", ""}, true}, "rule [Web] enable", "Firewall rule updated"},
+        {C::SetFirewallRuleEnabled{{"Web", "Inbound", "TCP", "80", ""}, false}, "rule [Web] disable",
+         "Firewall rule updated"},
+        {C::DeleteFirewallRule{{"Web", "Inbound", "TCP", "80", ""}}, "rule [Web] delete", "Firewall rule deleted"},
+        {C::SetScheduledTaskEnabled{"\\Tasks\\Nightly", false}, "task [\\Tasks\\Nightly] off", "Scheduled task updated"},
+        {C::RunScheduledTask{"\\Nightly"}, "run [\\Nightly]", "Scheduled task start requested"},
+        {C::SetActivePowerPlan{" {" + kPlan + "} "}, "activate [ {" + kPlan + "} ]", "Power plan activated"},
+        {C::DeletePowerPlan{kPlan}, "delete plan [" + kPlan + "]", "Power plan deleted"},
+        {C::UpdatePowerPlanSettings{kPlan}, "plan values [" + kPlan + "]", "Power plan settings updated"},
+        {C::SetHibernateEnabled{false}, "hibernate off", "Hibernation disabled"},
+        {C::SetHibernateEnabled{true}, "hibernate on", "Hibernation enabled"},
+        {C::SetSystemEnvVar{" TOOLS ", " %A% "}, "env [TOOLS] [ %A% ]", "System environment updated"},
+        {C::SetSystemEnvVar{"TOOLS", std::nullopt}, "env [TOOLS] delete", "System environment updated"},
+        {C::SetDeveloperOptions{std::nullopt, std::nullopt, 2}, "developer 2", "Developer options updated"},
+        {C::SetRemoteDesktopEnabled{true}, "rdp on", "Remote Desktop enabled"},
+        {C::SetRemoteDesktopEnabled{false}, "rdp off", "Remote Desktop disabled"},
+        {C::SetUpdatePolicy{8, 17, 7, std::nullopt}, "policy 7", "Windows Update settings updated"},
     };
     for (const Case& c : cases) {
         FakeHandlers h;
         auto r = execute(c.command, h);
         ASSERT_TRUE(r.ok()) << r.error();
         EXPECT_EQ(*r, (AdminResponse{true, c.message, false}));
+        EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
+    }
+}
+
+// The two commands that need a restart say so; a handler's own text never does.
+TEST(Dispatch, RestartFlagAndHandlerTexts) {
+    struct Case {
+        AdminCommand command;
+        std::string call;
+        AdminResponse response;
+    };
+    const Case cases[] = {
+        {C::RenameComputer{" PC-01 "}, "rename [PC-01]", {true, "Computer name updated", true}},
+        {C::SetHagsEnabled{false}, "hags off", {true, "Hardware-accelerated GPU scheduling updated", true}},
+        {C::CreatePowerPlan{kPlan, "  Quiet  ", true}, "new plan [" + kPlan + "] [Quiet] active",
+         {true, "Created power plan Quiet (X)", false}},
+    };
+    for (const Case& c : cases) {
+        FakeHandlers h;
+        if (c.command.is<C::CreatePowerPlan>()) h.result = SuccessText{"Created power plan Quiet (X)"};
+        auto r = execute(c.command, h);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(*r, c.response);
         EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
     }
 }
@@ -101,9 +218,9 @@ TEST(Dispatch, TableFlagsAndMessagesOfOtherCommands) {
 
 TEST(Dispatch, CommandsOfLaterBuildsAnswerNotAvailableAndRunNothing) {
     FakeHandlers h;
-    auto r = execute(C::SetServiceState{"Spooler", true}, h);
+    auto r = execute(C::WriteHostsFile{"127.0.0.1 localhost"}, h);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), "SetServiceState is not available in this build");
+    EXPECT_EQ(r.error(), "WriteHostsFile is not available in this build");
     EXPECT_TRUE(h.calls.empty());
 }
 
@@ -161,6 +278,43 @@ TEST(Dispatch, WorkerEventsAreWrittenByTheCallingThreadInOrder) {
     EXPECT_TRUE(all_on_caller);
 }
 
+// A handler stuck for good: the run answers with the limit's sentence while the worker is still
+// inside it, and marks the process as having work it must not wait for.
+TEST(Dispatch, AStuckHandlerIsGivenUpAtItsLimit) {
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> worker_done = finished->get_future();
+    std::vector<AdminEvent> sent;
+    auto r = run_with_heartbeat(
+        [released, finished](const AdminEventSink& worker_sink) -> win_api::Result<AdminResponse> {
+            released.wait();
+            worker_sink(AdminEvent(AdminEvent::Heartbeat{}));
+            finished->set_value();
+            return AdminResponse{true, "too late", false};
+        },
+        [&](AdminEvent e) { sent.push_back(std::move(e)); }, std::chrono::hours(1),
+        RunLimit{std::chrono::milliseconds(1), "given up"});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "given up");
+    EXPECT_TRUE(abandoned_work());
+    // The worker finishes later without touching what the run has released.
+    release->set_value();
+    worker_done.wait();
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST(Dispatch, EveryCommandButTheUpdateInstallationHasAnOverallLimit) {
+    EXPECT_EQ(command_overall_limit(C::SetServiceState{"Spooler", false}), kCommandOverallLimit);
+    EXPECT_EQ(command_overall_limit(C::Ping{}), kCommandOverallLimit);
+    EXPECT_EQ(command_overall_limit(C::InstallWindowsUpdates{{}}), std::nullopt);
+    EXPECT_EQ(overall_limit_text(C::SetServiceState{"Spooler", false}, kCommandOverallLimit),
+              "SetServiceState did not finish within 600 seconds and was stopped. The outcome is unknown: part of the "
+              "change may have been made.");
+    // The helper answers before the client stops listening.
+    EXPECT_LE(kCommandOverallLimit + win_api::ADMIN_RESPONSE_TIMEOUT, win_api::ADMIN_OVERALL_TIMEOUT);
+}
+
 TEST(DeviceClock, Texts) {
     EXPECT_EQ(exit_status_text(1), "exit code: 1");
     EXPECT_EQ(exit_status_text(0xC0000005u), "exit code: 0xc0000005");
@@ -184,6 +338,7 @@ TEST(DeviceClock, HelperLimitsNestInsideTheClientsSilenceLimit) {
     // A stuck w32tm is stopped before the client would give up, and several heartbeats fit into
     // one client window, so a lost one does not end a healthy exchange.
     EXPECT_LT(kW32tmDeadline, win_api::ADMIN_RESPONSE_TIMEOUT);
+    EXPECT_LT(kSystemToolDeadline, win_api::ADMIN_RESPONSE_TIMEOUT);
     EXPECT_LE(kHeartbeatInterval * 4, win_api::ADMIN_RESPONSE_TIMEOUT);
 }
 

@@ -1,5 +1,6 @@
 #include "core_model/admin_validation.h"
 
+#include <array>
 #include <cstdint>
 
 #include "core_model/protected_lists.h"
@@ -112,41 +113,41 @@ Refusal check_port_list(std::string_view field) {
   }
 }
 
+// Up to eight 16-bit groups as they are read.
+struct Ipv6Groups {
+  std::array<std::uint16_t, 8> values{};
+  std::size_t count = 0;
+  bool add(std::uint16_t value) {
+    if (count == values.size()) return false;
+    values[count++] = value;
+    return true;
+  }
+};
+
 // Splits at ':'; each group is 1..4 hex digits, except that the last group may be an IPv4 address
-// when `v4_tail` allows it. Adds the number of 16-bit groups to `groups`.
-bool read_ipv6_groups(std::string_view part, bool v4_tail, std::size_t& groups) {
+// when `v4_tail` allows it (two groups).
+bool read_ipv6_groups(std::string_view part, bool v4_tail, Ipv6Groups& groups) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = part.find(':', start);
     const bool last = colon == std::string_view::npos;
     const std::string_view group = part.substr(start, last ? std::string_view::npos : colon - start);
     if (last && v4_tail && group.find('.') != std::string_view::npos) {
-      if (!is_ipv4_address(group)) return false;
-      groups += 2;
-      return true;
+      const auto v4 = parse_ipv4_address(group);
+      if (!v4) return false;
+      return groups.add(static_cast<std::uint16_t>(((*v4)[0] << 8) | (*v4)[1])) &&
+             groups.add(static_cast<std::uint16_t>(((*v4)[2] << 8) | (*v4)[3]));
     }
     if (group.empty() || group.size() > 4) return false;
-    for (char c : group)
+    unsigned value = 0;
+    for (char c : group) {
       if (!is_hex_digit(c)) return false;
-    ++groups;
+      value = value * 16 + static_cast<unsigned>(is_ascii_digit(c) ? c - '0' : ascii_lower(c) - 'a' + 10);
+    }
+    if (!groups.add(static_cast<std::uint16_t>(value))) return false;
     if (last) return true;
     start = colon + 1;
   }
-}
-
-bool is_ipv6_address(std::string_view text) {
-  const std::size_t gap = text.find("::");
-  if (gap == std::string_view::npos) {
-    std::size_t groups = 0;
-    return read_ipv6_groups(text, true, groups) && groups == 8;
-  }
-  if (text.find("::", gap + 1) != std::string_view::npos) return false;
-  const std::string_view head = text.substr(0, gap);
-  const std::string_view tail = text.substr(gap + 2);
-  std::size_t groups = 0;
-  if (!head.empty() && !read_ipv6_groups(head, false, groups)) return false;
-  if (!tail.empty() && !read_ipv6_groups(tail, true, groups)) return false;
-  return groups <= 7;
 }
 
 
@@ -326,6 +327,7 @@ struct Rules {
     if (c.active_hours_start && *c.active_hours_start > 23) return std::string("active_hours_start must be 0..=23");
     if (c.active_hours_end && *c.active_hours_end > 23) return std::string("active_hours_end must be 0..=23");
     if (c.pause_days && *c.pause_days > 35) return std::string("pause_days must be 0..=35");
+    if (c.active_hours_start && c.active_hours_end) return active_hours_refusal(*c.active_hours_start, *c.active_hours_end);
     return std::nullopt;
   }
   Refusal operator()(const C::SetTimeZone& c) const {
@@ -371,26 +373,63 @@ struct Rules {
 
 }  // namespace
 
-bool is_ipv4_address(std::string_view text) {
+std::optional<std::array<std::uint8_t, 4>> parse_ipv4_address(std::string_view text) {
+  std::array<std::uint8_t, 4> bytes{};
   std::size_t start = 0;
   for (int octet = 0; octet < 4; ++octet) {
     const std::size_t dot = text.find('.', start);
     const bool last = octet == 3;
-    if (last != (dot == std::string_view::npos)) return false;
+    if (last != (dot == std::string_view::npos)) return std::nullopt;
     const std::string_view part = text.substr(start, last ? std::string_view::npos : dot - start);
-    if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')) return false;
+    if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')) return std::nullopt;
     unsigned value = 0;
     for (char c : part) {
-      if (!is_ascii_digit(c)) return false;
+      if (!is_ascii_digit(c)) return std::nullopt;
       value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    if (value > 255) return false;
+    if (value > 255) return std::nullopt;
+    bytes[static_cast<std::size_t>(octet)] = static_cast<std::uint8_t>(value);
     start = dot + 1;
   }
-  return true;
+  return bytes;
 }
 
-bool is_ip_address(std::string_view text) { return is_ipv4_address(text) || is_ipv6_address(text); }
+std::optional<std::array<std::uint8_t, 16>> parse_ipv6_address(std::string_view text) {
+  Ipv6Groups head, tail;
+  const std::size_t gap = text.find("::");
+  if (gap == std::string_view::npos) {
+    if (!read_ipv6_groups(text, true, head) || head.count != 8) return std::nullopt;
+  } else {
+    if (text.find("::", gap + 1) != std::string_view::npos) return std::nullopt;
+    const std::string_view before = text.substr(0, gap);
+    const std::string_view after = text.substr(gap + 2);
+    if (!before.empty() && !read_ipv6_groups(before, false, head)) return std::nullopt;
+    if (!after.empty() && !read_ipv6_groups(after, true, tail)) return std::nullopt;
+    if (head.count + tail.count > 7) return std::nullopt;
+  }
+  // The groups after "::" take the last places; the ones it stands for stay zero.
+  std::array<std::uint16_t, 8> values{};
+  for (std::size_t i = 0; i < head.count; ++i) values[i] = head.values[i];
+  for (std::size_t i = 0; i < tail.count; ++i) values[8 - tail.count + i] = tail.values[i];
+  std::array<std::uint8_t, 16> bytes{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(values[i] >> 8);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(values[i] & 0xFF);
+  }
+  return bytes;
+}
+
+bool is_ipv4_address(std::string_view text) { return parse_ipv4_address(text).has_value(); }
+
+std::optional<std::string> active_hours_refusal(std::uint32_t start, std::uint32_t end) {
+  if (start == end) return std::string("active hours must start and end at different hours");
+  if ((end + 24 - start % 24) % 24 > 18) return std::string("active hours must span at most 18 hours");
+  return std::nullopt;
+}
+
+bool is_ip_address(std::string_view text) {
+  return is_ipv4_address(text) || parse_ipv6_address(text).has_value();
+}
 
 std::optional<std::string> validate_admin_command(const AdminCommand& command) {
   return std::visit(Rules{}, command.value);

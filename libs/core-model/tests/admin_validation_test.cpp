@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,47 @@ TEST(AdminValidation, IpAddresses) {
       {C::SetStaticIpv4{3, "10.0.0.5", 24, " 10.0.0.1"}, "invalid IPv4 gateway:  10.0.0.1"},
       {C::SetAdapterEnabled{0, true}, "interface_index must be non-zero"},
       {C::SetAdapterEnabled{5, false}, std::nullopt},
+  });
+}
+
+// The accepted forms read into bytes: the "::" gap lands where it stands, an IPv4 tail fills
+// the last two groups, and hex digits of either case give the same value.
+TEST(AdminValidation, AddressesReadIntoBytes) {
+  using V6 = std::array<std::uint8_t, 16>;
+  EXPECT_EQ(parse_ipv4_address("192.0.2.255"), (std::array<std::uint8_t, 4>{192, 0, 2, 255}));
+  EXPECT_EQ(parse_ipv4_address("192.0.2.01"), std::nullopt);
+  struct Six {
+    const char* text;
+    V6 bytes;
+  };
+  const Six cases[] = {
+      {"::", V6{}},
+      {"::1", V6{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"2001:DB8::1", V6{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"2001:db8:0:0:0:0:0:1", V6{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+      {"fe80::", V6{0xfe, 0x80}},
+      {"1:2::7:8", V6{0, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 8}},
+      {"::ffff:192.0.2.1", V6{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 192, 0, 2, 1}},
+      {"1:2:3:4:5:6:1.2.3.4", V6{0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 1, 2, 3, 4}},
+  };
+  for (const Six& c : cases) EXPECT_EQ(parse_ipv6_address(c.text), c.bytes) << c.text;
+  for (const char* bad : {"1::2::3", "1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8::", "::1.2.3", "1.2.3.4"})
+    EXPECT_EQ(parse_ipv6_address(bad), std::nullopt) << bad;
+}
+
+// Active hours Windows would ignore are refused when the pair travels together; either hour
+// alone is only range-checked.
+TEST(AdminValidation, ActiveHoursPairs) {
+  expect_cases({
+      {C::SetUpdatePolicy{8, 17, std::nullopt, std::nullopt}, std::nullopt},
+      {C::SetUpdatePolicy{6, 0, std::nullopt, std::nullopt}, std::nullopt},
+      {C::SetUpdatePolicy{20, 14, std::nullopt, std::nullopt}, std::nullopt},
+      {C::SetUpdatePolicy{9, 9, std::nullopt, std::nullopt}, "active hours must start and end at different hours"},
+      {C::SetUpdatePolicy{5, 0, std::nullopt, std::nullopt}, "active hours must span at most 18 hours"},
+      {C::SetUpdatePolicy{20, 15, std::nullopt, std::nullopt}, "active hours must span at most 18 hours"},
+      {C::SetUpdatePolicy{24, 24, std::nullopt, std::nullopt}, "active_hours_start must be 0..=23"},
+      {C::SetUpdatePolicy{3, 3, 36, std::nullopt}, "pause_days must be 0..=35"},
+      {C::SetUpdatePolicy{7, std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
   });
 }
 

@@ -81,6 +81,7 @@ Result<AdminResponse> run_admin_exchange(AdminCommand command, const AdminEventC
     const bool windows_update = command.is<AdminCommand::InstallWindowsUpdates>();
     const auto silence_limit = windows_update ? WINDOWS_UPDATE_RESPONSE_TIMEOUT : ADMIN_RESPONSE_TIMEOUT;
     auto reply_deadline = port.now() + silence_limit;
+    const auto overall_deadline = port.now() + ADMIN_OVERALL_TIMEOUT;
     while (true) {
         auto size = port.peek_message_size();
         if (!size) return fail(size.error());
@@ -102,6 +103,7 @@ Result<AdminResponse> run_admin_exchange(AdminCommand command, const AdminEventC
         }
         if (port.now() >= reply_deadline)
             return fail(windows_update ? kWindowsUpdateTimeoutText : kAdminResponseTimeoutText);
+        if (!windows_update && port.now() >= overall_deadline) return fail(kAdminResponseTimeoutText);
         port.sleep(ADMIN_POLL_INTERVAL);
     }
 }

@@ -207,6 +207,39 @@ TEST(ElevatedClient, SilenceIsReportedAsOutcomeUnknown) {
     }
 }
 
+// Heartbeats alone cannot hold the client for ever: past the overall limit the outcome is
+// unknown, however lively the helper looks. A Windows Update installation is not cut off so.
+TEST(ElevatedClient, HeartbeatsWithoutAnAnswerEndAtTheOverallLimit) {
+    struct Case {
+        AdminCommand command;
+        bool answered;
+    };
+    const Case cases[] = {
+        {AdminCommand(AdminCommand::SetServiceState{"Spooler", false}), false},
+        {AdminCommand(AdminCommand::InstallWindowsUpdates{{"KB1"}}), true},
+    };
+    for (const Case& c : cases) {
+        FakePort port;
+        const auto step = ADMIN_RESPONSE_TIMEOUT / 3;
+        std::chrono::milliseconds at{0};
+        while (at < ADMIN_OVERALL_TIMEOUT + 2 * step) {
+            at += step;
+            port.messages.push_back({at, heartbeat_bytes()});
+        }
+        port.messages.push_back({at + step, done_bytes(true, "finally")});
+        Exchange r = run(port, c.command);
+        if (c.answered) {
+            ASSERT_TRUE(r.result.ok()) << r.result.error();
+            EXPECT_EQ(r.result->message, "finally");
+            continue;
+        }
+        ASSERT_FALSE(r.result.ok());
+        EXPECT_EQ(r.result.error(), kAdminResponseTimeoutText);
+        EXPECT_GE(port.elapsed, ADMIN_OVERALL_TIMEOUT);
+        EXPECT_LT(port.elapsed, ADMIN_OVERALL_TIMEOUT + step + 1s);
+    }
+}
+
 TEST(ElevatedClient, BrokenExchangesReturnTextsWithoutInventedEvents) {
     struct Case {
         const char* name;

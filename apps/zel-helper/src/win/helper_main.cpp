@@ -127,11 +127,18 @@ void helper_main() {
     for (int i = 1; i < __argc; ++i)
         arguments.push_back(win_api::wide_to_string(__wargv[i], wcslen(__wargv[i])));
     const int code = helper_main(arguments);
+    // A command given up at its overall limit may still be running on its worker: end at once,
+    // without the process's clean-up that it might still be using.
+    if (abandoned_work()) {
+        std::fflush(nullptr);
+        ExitProcess(static_cast<UINT>(code));
+    }
     if (code != 0) std::exit(code);
 }
 
 Result<core_model::AdminResponse> handle_admin_request(HANDLE pipe, const core_model::AdminCommand& command) {
-    WindowsCommandHandlers handlers;
+    // Outlives the call: a command given up at its limit may still be inside one of its handlers.
+    static WindowsCommandHandlers handlers;
     // Progress and heartbeats that cannot be written are dropped; the command goes on.
     AdminEventSink sink = [pipe](core_model::AdminEvent event) { (void)write_admin_event(pipe, event); };
     return handle_admin_request(command, handlers, sink);

@@ -29,6 +29,11 @@ inline constexpr std::chrono::milliseconds ADMIN_CONNECT_TIMEOUT{15000};
 // runs, so every event re-arms this limit and only a helper that stopped talking runs into it.
 inline constexpr std::chrono::milliseconds ADMIN_RESPONSE_TIMEOUT{45000};
 inline constexpr std::chrono::milliseconds WINDOWS_UPDATE_RESPONSE_TIMEOUT{150000};
+// The whole wait for one command's answer, counted from the written request, however many events
+// arrive: the helper gives a command up after 10 minutes and answers, so this only ends the wait
+// for a helper that keeps sending heartbeats but never answers. The Windows Update installation
+// bounds itself and has no such limit.
+inline constexpr std::chrono::milliseconds ADMIN_OVERALL_TIMEOUT{std::chrono::minutes(11)};
 inline constexpr std::chrono::milliseconds ADMIN_POLL_INTERVAL{25};
 // The message limits both ends share.
 using core_model::MAX_ADMIN_EVENT_BYTES;
