@@ -107,6 +107,12 @@ win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
 
 const std::string kPlan = "0b6f7a1c-3d2e-4f50-9a8b-7c6d5e4f3a2b";
 
+C::UpdatePowerPlanSettings plan_values() {
+    C::UpdatePowerPlanSettings settings;
+    settings.guid = kPlan;
+    return settings;
+}
+
 TEST(Dispatch, ArmsCallTheirHandlerWithTrimmedFieldsAndTheTableMessage) {
     struct Case {
         AdminCommand command;
@@ -142,7 +148,7 @@ TEST(Dispatch, ArmsCallTheirHandlerWithTrimmedFieldsAndTheTableMessage) {
         {C::RunScheduledTask{"\\Nightly"}, "run [\\Nightly]", "Scheduled task start requested"},
         {C::SetActivePowerPlan{" {" + kPlan + "} "}, "activate [ {" + kPlan + "} ]", "Power plan activated"},
         {C::DeletePowerPlan{kPlan}, "delete plan [" + kPlan + "]", "Power plan deleted"},
-        {C::UpdatePowerPlanSettings{kPlan}, "plan values [" + kPlan + "]", "Power plan settings updated"},
+        {plan_values(), "plan values [" + kPlan + "]", "Power plan settings updated"},
         {C::SetHibernateEnabled{false}, "hibernate off", "Hibernation disabled"},
         {C::SetHibernateEnabled{true}, "hibernate on", "Hibernation enabled"},
         {C::SetSystemEnvVar{" TOOLS ", " %A% "}, "env [TOOLS] [ %A% ]", "System environment updated"},

@@ -10,9 +10,11 @@ namespace {
 using C = core_model::AdminCommand;
 
 struct FakeRule {
+    FakeRule(std::string n, std::int32_t d, std::int32_t p, std::optional<std::string> local_ports, std::string app = "")
+        : name(std::move(n)), direction(d), protocol(p), ports(std::move(local_ports)), application(std::move(app)) {}
     std::string name;
-    std::int32_t direction = 1;
-    std::int32_t protocol = 6;
+    std::int32_t direction;
+    std::int32_t protocol;
     std::optional<std::string> ports;  // none: reading them fails
     std::string application;
     bool enabled = true;

@@ -20,6 +20,13 @@ const std::string kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
 
 PlanGuid guid(const std::string& text) { return *win_api::parse_power_plan_guid(text); }
 
+// The plan with no value given.
+C::UpdatePowerPlanSettings plan_values() {
+    C::UpdatePowerPlanSettings settings;
+    settings.guid = kPlan;
+    return settings;
+}
+
 class FakePower final : public PowerSystem {
 public:
     std::optional<PlanGuid> active = guid(kOther);
@@ -105,20 +112,23 @@ TEST(PowerValues, WrittenInTableOrderMainsFirst) {
 
 TEST(PowerValues, NothingPresentTouchesNothing) {
     FakePower power;
-    EXPECT_EQ(text(update_power_plan_settings(power, C::UpdatePowerPlanSettings{kPlan})), "ok");
+    EXPECT_EQ(text(update_power_plan_settings(power, plan_values())), "ok");
     EXPECT_TRUE(power.log.empty());
 }
 
 TEST(PowerValues, OneValueIsReadOnceAndWrittenOnce) {
     FakePower power;
-    C::UpdatePowerPlanSettings lid{kPlan};
+    C::UpdatePowerPlanSettings lid = plan_values();
     lid.dc_lid_action = 1;
     EXPECT_EQ(text(update_power_plan_settings(power, lid)), "ok");
     EXPECT_EQ(power.log, (std::vector<std::string>{"read 5CA8dc", "write 5CA8dc=1", "active?"}));
 }
 
 TEST(PowerValues, AFailedWriteRestoresTheEarlierOnesNewestFirst) {
-    C::UpdatePowerPlanSettings three{kPlan, 60, 120, 300};
+    C::UpdatePowerPlanSettings three = plan_values();
+    three.ac_display_timeout_sec = 60;
+    three.dc_display_timeout_sec = 120;
+    three.ac_sleep_timeout_sec = 300;
     struct Case {
         std::map<std::string, std::uint32_t> answers;
         std::string text;
@@ -146,7 +156,9 @@ TEST(PowerValues, AFailedWriteRestoresTheEarlierOnesNewestFirst) {
 }
 
 TEST(PowerValues, TheActivePlanIsAppliedAgainAndAFailureThereRestoresAll) {
-    C::UpdatePowerPlanSettings two{kPlan, 60, 120};
+    C::UpdatePowerPlanSettings two = plan_values();
+    two.ac_display_timeout_sec = 60;
+    two.dc_display_timeout_sec = 120;
     FakePower inactive;
     EXPECT_EQ(text(update_power_plan_settings(inactive, two)), "ok");
     EXPECT_EQ(inactive.log.back(), "active?");

@@ -204,7 +204,9 @@ TEST(UpdatePolicy, ActiveHoursWindowsWouldIgnoreAreRefused) {
         if (c.stored_end) registry.put_dword(ux, "ActiveHoursEnd", *c.stored_end);
         const auto before = registry.keys;
         EXPECT_EQ(text(set_update_policy(registry, system, c.policy)), c.text);
-        if (c.text != "ok") EXPECT_EQ(registry.keys, before);
+        if (c.text != "ok") {
+            EXPECT_EQ(registry.keys, before);
+        }
     }
 }
 

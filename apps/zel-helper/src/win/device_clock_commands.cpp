@@ -11,6 +11,7 @@
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
 #include "win/system_library.h"
+#include "win/system_seams.h"
 
 namespace zel_helper {
 
@@ -99,14 +100,10 @@ HandlerResult WindowsCommandHandlers::set_time_zone(std::string_view timezone_id
 }
 
 HandlerResult WindowsCommandHandlers::sync_system_time() {
-    std::vector<wchar_t> folder(32768);
-    UINT n = GetSystemDirectoryW(folder.data(), 32768);
-    if (n == 0 || n >= 32768) return win_api::Error{"Could not locate the Windows system directory"};
-    const std::string system_folder =
-        core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(folder.data()), n));
-    std::string path = system_folder;
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    path += "w32tm.exe";
+    auto folder = WindowsToolRunner().system_directory();
+    if (!folder) return win_api::Error{folder.error()};
+    const std::string system_folder = *folder;
+    const std::string path = join_windows_path(system_folder, "w32tm.exe");
     // Bounded, unlike an open-ended wait: a stuck time service cannot hold the helper forever. The
     // tool starts in the system directory, not wherever the helper was started from.
     auto output = win_api::run_program(path, {"/resync"}, kW32tmDeadline, system_folder);

@@ -88,8 +88,7 @@ TEST_F(ElevationRoad, PingAndDnsFlushGetOneDone) {
     using C = core_model::AdminCommand;
     EXPECT_EQ(client(C::Ping{}), "RESPONSE 1 1 Pong\n");
     EXPECT_EQ(client(C::FlushDnsCache{}), "RESPONSE 1 1 DNS resolver cache flushed\n");
-    EXPECT_EQ(client(C::SetServiceState{"Spooler", true}),
-              "RESPONSE 0 1 SetServiceState is not available in this build\n");
+    EXPECT_EQ(client(C::CleanWindowsTemp{}), "RESPONSE 0 1 CleanWindowsTemp is not available in this build\n");
 }
 
 TEST_F(ElevationRoad, OnlyZelAppFromTheHelpersFolderIsServed) {

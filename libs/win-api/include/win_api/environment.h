@@ -37,6 +37,8 @@ std::vector<EnvVar> collect_env_vars(HKEY key, const std::vector<std::string>& n
 // An absent value deletes the variable (a missing one counts as deleted). Every success is
 // announced to running programs with WM_SETTINGCHANGE "Environment".
 Status set_user_env_var(std::string_view name, const std::optional<std::string>& value);
+// WM_SETTINGCHANGE "Environment" to every top-level window, 200 ms each at most, hung ones skipped.
+void announce_environment_change();
 #endif
 
 }  // namespace win_api

@@ -4,14 +4,11 @@
 #include "win_api/reg.h"
 
 namespace win_api {
-namespace {
 
 void announce_environment_change() {
     (void)SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
                               SMTO_ABORTIFHUNG, 200, nullptr);
 }
-
-}  // namespace
 
 std::vector<EnvVar> collect_env_vars(HKEY key, const std::vector<std::string>& names) {
     std::vector<EnvVar> vars;
