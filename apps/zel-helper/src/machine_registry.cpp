@@ -6,15 +6,20 @@
 
 namespace zel_helper {
 
+win_api::Status write_reg_value(MachineKey& key, std::string_view name, std::uint32_t type,
+                                std::span<const std::uint8_t> data) {
+    return key.set_value(name, type, data);
+}
+
 win_api::Status write_reg_dword(MachineKey& key, std::string_view name, std::uint32_t value) {
     const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                             static_cast<std::uint8_t>(value >> 16),
                                             static_cast<std::uint8_t>(value >> 24)};
-    return key.set_value(name, kRegDword, bytes);
+    return write_reg_value(key, name, kRegDword, bytes);
 }
 
 win_api::Status write_reg_string(MachineKey& key, std::string_view name, std::uint32_t type, std::string_view text) {
-    return key.set_value(name, type, win_api::reg_string_bytes(text));
+    return write_reg_value(key, name, type, win_api::reg_string_bytes(text));
 }
 
 win_api::Status remove_reg_value(MachineRegistry& registry, MachineKey& key, std::string_view name) {

@@ -45,12 +45,14 @@ class MachineRegistry {
 public:
     virtual ~MachineRegistry() = default;
     // The key must exist.
-    virtual win_api::Result<std::unique_ptr<MachineKey>> open_key(std::string_view path, std::uint32_t access) = 0;
+    virtual win_api::Result<std::unique_ptr<MachineKey>> open_machine_key(std::string_view path, std::uint32_t access) = 0;
     // Created when missing, in the 64-bit view, for setting values.
-    virtual win_api::Result<std::unique_ptr<MachineKey>> create_key(std::string_view path) = 0;
+    virtual win_api::Result<std::unique_ptr<MachineKey>> create_machine_key(std::string_view path) = 0;
     virtual std::string error_text(std::uint32_t win32_code) = 0;
 };
 
+win_api::Status write_reg_value(MachineKey& key, std::string_view name, std::uint32_t type,
+                                std::span<const std::uint8_t> data);
 win_api::Status write_reg_dword(MachineKey& key, std::string_view name, std::uint32_t value);
 // REG_SZ or REG_EXPAND_SZ: UTF-16LE with one terminating NUL.
 win_api::Status write_reg_string(MachineKey& key, std::string_view name, std::uint32_t type, std::string_view text);

@@ -127,11 +127,11 @@ HandlerResult set_dns_servers(NetworkSystem& network, std::uint32_t interface_in
     const std::u16string previous_ipv4 = previous->value_or(std::u16string());
     if (!core_model::utf16_to_utf8(previous_ipv4)) return win_api::Error{kLoneSurrogate};
 
-    if (auto written = network.set_name_servers(*guid, false, to_units(lists->ipv4)); !written)
+    if (auto written = network.set_interface_dns(*guid, false, to_units(lists->ipv4)); !written)
         return win_api::Error{"IPv4 DNS settings: " + written.error()};
-    auto ipv6 = network.set_name_servers(*guid, true, to_units(lists->ipv6));
+    auto ipv6 = network.set_interface_dns(*guid, true, to_units(lists->ipv6));
     if (ipv6) return Success{};
-    if (auto restored = network.set_name_servers(*guid, false, previous_ipv4); !restored)
+    if (auto restored = network.set_interface_dns(*guid, false, previous_ipv4); !restored)
         return win_api::Error{"IPv6 DNS settings: " + ipv6.error() + ". Restoring IPv4 DNS failed: " + restored.error()};
     return win_api::Error{"IPv6 DNS settings: " + ipv6.error()};
 }

@@ -34,7 +34,7 @@ public:
     // The interface's IPv4 name server list as Windows holds it; none when it has none.
     virtual win_api::Result<std::optional<std::u16string>> ipv4_name_servers(const InterfaceGuid& guid) = 0;
     // One write of the name server list of one family ("" clears it).
-    virtual win_api::Status set_name_servers(const InterfaceGuid& guid, bool ipv6, std::u16string_view servers) = 0;
+    virtual win_api::Status set_interface_dns(const InterfaceGuid& guid, bool ipv6, std::u16string_view servers) = 0;
 };
 
 // The request's servers in canonical form, per family, in the request's order, joined by ",".

@@ -13,7 +13,7 @@ std::optional<std::uint32_t> service_start_type_value(std::string_view start_typ
 }
 
 Status set_service_state(ServiceSystem& services, std::string_view service_name, bool running) {
-    auto opened = services.open(service_name, running ? kServiceAccessStart : kServiceAccessStop);
+    auto opened = services.open_service(service_name, running ? kServiceAccessStart : kServiceAccessStop);
     if (!opened) return fail(opened.error());
     OpenedService& service = **opened;
     const std::uint32_t target = running ? kServiceRunning : kServiceStopped;
@@ -50,9 +50,9 @@ HandlerResult set_service_start_type(ServiceSystem& services, std::string_view s
                                      std::string_view start_type) {
     const auto value = service_start_type_value(start_type);
     if (!value) return win_api::Error{"Invalid service start type"};
-    auto opened = services.open(service_name, kServiceAccessChangeConfig);
+    auto opened = services.open_service(service_name, kServiceAccessChangeConfig);
     if (!opened) return win_api::Error{opened.error()};
-    if (auto changed = (*opened)->change_start_type(*value); !changed) return win_api::Error{changed.error()};
+    if (auto changed = (*opened)->change_service_start_type(*value); !changed) return win_api::Error{changed.error()};
     return Success{};
 }
 

@@ -46,14 +46,14 @@ public:
     // The Win32 result of the start or stop request (0 when sent).
     virtual std::uint32_t start() = 0;
     virtual std::uint32_t stop() = 0;
-    virtual win_api::Status change_start_type(std::uint32_t start_type) = 0;
+    virtual win_api::Status change_service_start_type(std::uint32_t start_type) = 0;
 };
 
 class ServiceSystem {
 public:
     virtual ~ServiceSystem() = default;
     // The manager is connected for the opening only.
-    virtual win_api::Result<std::unique_ptr<OpenedService>> open(std::string_view service_name,
+    virtual win_api::Result<std::unique_ptr<OpenedService>> open_service(std::string_view service_name,
                                                                  std::uint32_t access) = 0;
     virtual std::string error_text(std::uint32_t win32_code) = 0;
     virtual std::chrono::steady_clock::time_point now() = 0;

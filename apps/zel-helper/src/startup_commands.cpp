@@ -17,23 +17,23 @@ HandlerResult change_registry_entry(MachineRegistry& registry, const StartupRegi
                                     StartupAction action) {
     const std::string entry(name);
     if (action == StartupAction::Remove) {
-        auto run = registry.open_key(win_api::kRunKeyPath, place.run_view | kKeySetValue);
+        auto run = registry.open_machine_key(win_api::kRunKeyPath, place.run_view | kKeySetValue);
         if (!run) return Error{run.error()};
         if (const std::uint32_t removed = (*run)->delete_value(name); removed != 0)
             return Error{"Removing startup entry " + entry + ": " + registry.error_text(removed)};
         // The entry is gone; a StartupApproved value that stays behind is harmless.
-        if (auto approved = registry.open_key(approved_path(place.approved_subkey), kKeyWow64_64 | kKeySetValue))
+        if (auto approved = registry.open_machine_key(approved_path(place.approved_subkey), kKeyWow64_64 | kKeySetValue))
             (void)(*approved)->delete_value(name);
         return Success{};
     }
-    auto run = registry.open_key(win_api::kRunKeyPath, place.run_view | kKeyQueryValue);
+    auto run = registry.open_machine_key(win_api::kRunKeyPath, place.run_view | kKeyQueryValue);
     if (!run) return Error{run.error()};
     if (const std::uint32_t found = (*run)->check_text_value(name); found != 0)
         return Error{"Reading startup entry " + entry + ": " + registry.error_text(found)};
-    auto approved = registry.create_key(approved_path(place.approved_subkey));
+    auto approved = registry.create_machine_key(approved_path(place.approved_subkey));
     if (!approved) return Error{"Opening StartupApproved: " + approved.error()};
     const auto bytes = win_api::startup_approved_state(action == StartupAction::Enable);
-    if (auto written = (*approved)->set_value(name, kRegBinary, bytes); !written)
+    if (auto written = write_reg_value(**approved, name, kRegBinary, bytes); !written)
         return Error{"Updating startup entry " + entry + ": " + written.error()};
     return Success{};
 }
@@ -47,14 +47,14 @@ HandlerResult change_common_startup_entry(MachineRegistry& registry, StartupFold
     if (!folder.is_regular_file(path)) return Error{win_api::kStartupFileGone};
     const std::string approved = approved_path("StartupFolder");
     if (action != StartupAction::Remove) {
-        auto key = registry.create_key(approved);
+        auto key = registry.create_machine_key(approved);
         if (!key) return Error{key.error()};
         const auto bytes = win_api::startup_approved_state(action == StartupAction::Enable);
-        if (auto written = (*key)->set_value(file_name, kRegBinary, bytes); !written) return Error{written.error()};
+        if (auto written = write_reg_value(**key, file_name, kRegBinary, bytes); !written) return Error{written.error()};
         return Success{};
     }
     if (auto deleted = folder.delete_file(path); !deleted) return Error{deleted.error()};
-    auto key = registry.open_key(approved, kKeyWow64_64 | kKeySetValue);
+    auto key = registry.open_machine_key(approved, kKeyWow64_64 | kKeySetValue);
     if (!key) return Success{};
     // The file is already gone; a value that cannot be removed is still reported.
     if (auto removed = remove_reg_value(registry, **key, file_name); !removed) return Error{removed.error()};

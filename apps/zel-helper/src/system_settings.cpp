@@ -40,7 +40,7 @@ std::optional<std::string> active_hours_refusal_for(MachineRegistry& registry,
     std::uint32_t start = policy.active_hours_start.value_or(win_api::kDefaultActiveHoursStart);
     std::uint32_t end = policy.active_hours_end.value_or(win_api::kDefaultActiveHoursEnd);
     if (!policy.active_hours_start || !policy.active_hours_end) {
-        if (auto key = registry.open_key(win_api::kUpdateUxSettingsKey, kKeyWow64_64 | kKeyQueryValue)) {
+        if (auto key = registry.open_machine_key(win_api::kUpdateUxSettingsKey, kKeyWow64_64 | kKeyQueryValue)) {
             if (!policy.active_hours_start)
                 start = win_api::active_hour_or((*key)->read_dword("ActiveHoursStart"), start);
             if (!policy.active_hours_end) end = win_api::active_hour_or((*key)->read_dword("ActiveHoursEnd"), end);
@@ -52,7 +52,7 @@ std::optional<std::string> active_hours_refusal_for(MachineRegistry& registry,
 // Creates the key and writes one DWORD.
 win_api::Status write_machine_dword(MachineRegistry& registry, std::string_view path, std::string_view name,
                                     std::uint32_t value) {
-    auto key = registry.create_key(path);
+    auto key = registry.create_machine_key(path);
     if (!key) return win_api::fail(key.error());
     return write_reg_dword(**key, name, value);
 }
@@ -95,7 +95,7 @@ HandlerResult rename_computer(SystemSettingsCalls& system, std::string_view new_
 
 HandlerResult set_system_env_var(MachineRegistry& registry, SystemSettingsCalls& system, std::string_view name,
                                  const std::optional<std::string>& value) {
-    auto key = registry.open_key(win_api::kSystemEnvironmentKey, kKeySetValue);
+    auto key = registry.open_machine_key(win_api::kSystemEnvironmentKey, kKeySetValue);
     if (!key) return Error{key.error()};
     auto changed = value ? write_reg_string(**key, name, env_value_type(*value), *value)
                          : remove_reg_value(registry, **key, name);
@@ -135,12 +135,12 @@ HandlerResult set_developer_options(MachineRegistry& registry,
 }
 
 HandlerResult set_remote_desktop_enabled(MachineRegistry& registry, SystemSettingsCalls& system, bool enabled) {
-    auto current = registry.open_key(kCurrentVersionKey, kKeyRead);
+    auto current = registry.open_machine_key(kCurrentVersionKey, kKeyRead);
     if (!current) return Error{current.error()};
     auto edition = (*current)->read_string("EditionID", 256);
     if (!edition) return Error{edition.error()};
     if (!win_api::edition_supports_remote_desktop(*edition)) return Error{kRemoteDesktopOnHome};
-    auto terminal_server = registry.open_key(kTerminalServerKey, kKeySetValue);
+    auto terminal_server = registry.open_machine_key(kTerminalServerKey, kKeySetValue);
     if (!terminal_server) return Error{terminal_server.error()};
     if (auto written = write_reg_dword(**terminal_server, "fDenyTSConnections", enabled ? 0 : 1); !written)
         return Error{written.error()};
@@ -155,7 +155,7 @@ HandlerResult set_update_policy(MachineRegistry& registry, SystemSettingsCalls& 
                                 const core_model::AdminCommand::SetUpdatePolicy& policy) {
     if (auto refusal = active_hours_refusal_for(registry, policy)) return Error{*refusal};
     if (policy.active_hours_start || policy.active_hours_end || policy.pause_days) {
-        auto key = registry.create_key(win_api::kUpdateUxSettingsKey);
+        auto key = registry.create_machine_key(win_api::kUpdateUxSettingsKey);
         if (!key) return Error{key.error()};
         if (policy.active_hours_start) {
             if (auto w = write_reg_dword(**key, "ActiveHoursStart", *policy.active_hours_start); !w) return Error{w.error()};

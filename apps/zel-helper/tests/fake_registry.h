@@ -52,14 +52,14 @@ public:
 
     std::string error_text(std::uint32_t code) override { return "error " + std::to_string(code); }
 
-    win_api::Result<std::unique_ptr<MachineKey>> open_key(std::string_view path, std::uint32_t access) override {
+    win_api::Result<std::unique_ptr<MachineKey>> open_machine_key(std::string_view path, std::uint32_t access) override {
         const std::string at = place(path, access);
         log.push_back("open " + at);
         if (failing_keys.count(at)) return win_api::fail("denied " + at);
         if (!keys.count(at)) return win_api::fail(error_text(kErrorFileNotFound));
         return std::unique_ptr<MachineKey>(new Key(*this, at));
     }
-    win_api::Result<std::unique_ptr<MachineKey>> create_key(std::string_view path) override {
+    win_api::Result<std::unique_ptr<MachineKey>> create_machine_key(std::string_view path) override {
         const std::string at(path);
         log.push_back("create " + at);
         if (failing_keys.count(at)) return win_api::fail("denied " + at);

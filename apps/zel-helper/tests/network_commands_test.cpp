@@ -38,7 +38,7 @@ public:
         read = true;
         return previous;
     }
-    win_api::Status set_name_servers(const InterfaceGuid&, bool ipv6, std::u16string_view servers) override {
+    win_api::Status set_interface_dns(const InterfaceGuid&, bool ipv6, std::u16string_view servers) override {
         writes.push_back({ipv6, std::u16string(servers)});
         if (writes.size() <= write_answers.size()) return write_answers[writes.size() - 1];
         return win_api::Ok{};

@@ -20,7 +20,7 @@ public:
     std::vector<std::string> log;
     std::chrono::milliseconds elapsed{0};
 
-    win_api::Result<std::unique_ptr<OpenedService>> open(std::string_view name, std::uint32_t access) override {
+    win_api::Result<std::unique_ptr<OpenedService>> open_service(std::string_view name, std::uint32_t access) override {
         log.push_back("open " + std::string(name) + " " + std::to_string(access));
         if (open_failure) return win_api::fail(*open_failure);
         return std::unique_ptr<OpenedService>(new Service(*this));
@@ -46,7 +46,7 @@ private:
             s_.log.push_back("stop");
             return s_.send_answer;
         }
-        win_api::Status change_start_type(std::uint32_t type) override {
+        win_api::Status change_service_start_type(std::uint32_t type) override {
             s_.log.push_back("start type " + std::to_string(type));
             return win_api::Ok{};
         }

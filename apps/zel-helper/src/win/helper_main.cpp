@@ -118,6 +118,12 @@ int helper_main(const std::vector<std::string>& arguments) {
         !written)
         return failed(written.error());
     wait_client_close(pipe->get());
+    // A command given up at its overall limit may still be running on its worker, inside the
+    // request and handlers this frame holds: end here, before they are released.
+    if (abandoned_work()) {
+        std::fflush(nullptr);
+        ExitProcess(0);
+    }
     return 0;
 }
 
@@ -127,12 +133,6 @@ void helper_main() {
     for (int i = 1; i < __argc; ++i)
         arguments.push_back(win_api::wide_to_string(__wargv[i], wcslen(__wargv[i])));
     const int code = helper_main(arguments);
-    // A command given up at its overall limit may still be running on its worker: end at once,
-    // without the process's clean-up that it might still be using.
-    if (abandoned_work()) {
-        std::fflush(nullptr);
-        ExitProcess(static_cast<UINT>(code));
-    }
     if (code != 0) std::exit(code);
 }
 

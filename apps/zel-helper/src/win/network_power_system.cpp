@@ -98,7 +98,7 @@ public:
         free_dns_(&settings);
         return servers;
     }
-    win_api::Status set_name_servers(const InterfaceGuid& guid, bool ipv6, std::u16string_view servers) override {
+    win_api::Status set_interface_dns(const InterfaceGuid& guid, bool ipv6, std::u16string_view servers) override {
         if (!set_dns_) return fail(win_api::missing_function_text("SetInterfaceDnsSettings"));
         std::u16string text(servers);
         DnsInterfaceSettings settings{};

@@ -39,7 +39,7 @@ public:
         SERVICE_STATUS status{};
         return ControlService(handle_.get(), SERVICE_CONTROL_STOP, &status) ? 0 : GetLastError();
     }
-    win_api::Status change_start_type(std::uint32_t start_type) override {
+    win_api::Status change_service_start_type(std::uint32_t start_type) override {
         if (!ChangeServiceConfigW(handle_.get(), SERVICE_NO_CHANGE, start_type, SERVICE_NO_CHANGE, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr))
             return fail(win_api::last_error_text());
@@ -79,7 +79,7 @@ std::optional<TaskFailure> with_task(std::string_view task_path, Act act) {
 
 }  // namespace
 
-Result<std::unique_ptr<OpenedService>> WindowsServices::open(std::string_view service_name, std::uint32_t access) {
+Result<std::unique_ptr<OpenedService>> WindowsServices::open_service(std::string_view service_name, std::uint32_t access) {
     win_api::ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager.get()) return fail(win_api::last_error_text());
     SC_HANDLE service = OpenServiceW(manager.get(), win_api::to_wide(service_name).c_str(), access);

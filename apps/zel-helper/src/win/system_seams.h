@@ -30,8 +30,8 @@ public:
 // HKEY_LOCAL_MACHINE.
 class WindowsMachineRegistry final : public MachineRegistry {
 public:
-    win_api::Result<std::unique_ptr<MachineKey>> open_key(std::string_view path, std::uint32_t access) override;
-    win_api::Result<std::unique_ptr<MachineKey>> create_key(std::string_view path) override;
+    win_api::Result<std::unique_ptr<MachineKey>> open_machine_key(std::string_view path, std::uint32_t access) override;
+    win_api::Result<std::unique_ptr<MachineKey>> create_machine_key(std::string_view path) override;
     std::string error_text(std::uint32_t win32_code) override;
 };
 
@@ -44,7 +44,7 @@ public:
 
 class WindowsServices final : public ServiceSystem {
 public:
-    win_api::Result<std::unique_ptr<OpenedService>> open(std::string_view service_name, std::uint32_t access) override;
+    win_api::Result<std::unique_ptr<OpenedService>> open_service(std::string_view service_name, std::uint32_t access) override;
     std::string error_text(std::uint32_t win32_code) override;
     std::chrono::steady_clock::time_point now() override;
     void sleep(std::chrono::milliseconds duration) override;

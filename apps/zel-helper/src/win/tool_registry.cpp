@@ -66,14 +66,14 @@ Result<win_api::ProcessOutput> WindowsToolRunner::run(const std::string& program
     return win_api::run_program(program_path, arguments, deadline, working_directory);
 }
 
-Result<std::unique_ptr<MachineKey>> WindowsMachineRegistry::open_key(std::string_view path, std::uint32_t access) {
+Result<std::unique_ptr<MachineKey>> WindowsMachineRegistry::open_machine_key(std::string_view path, std::uint32_t access) {
     HKEY key = nullptr;
     const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, win_api::to_wide(path).c_str(), 0, access, &key);
     if (status != ERROR_SUCCESS) return fail(win_api::win32_error_text(static_cast<DWORD>(status)));
     return std::unique_ptr<MachineKey>(new WindowsMachineKey(key));
 }
 
-Result<std::unique_ptr<MachineKey>> WindowsMachineRegistry::create_key(std::string_view path) {
+Result<std::unique_ptr<MachineKey>> WindowsMachineRegistry::create_machine_key(std::string_view path) {
     HKEY key = nullptr;
     const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, win_api::to_wide(path).c_str(), 0, nullptr,
                                            REG_OPTION_NON_VOLATILE, KEY_WOW64_64KEY | KEY_SET_VALUE, nullptr, &key,

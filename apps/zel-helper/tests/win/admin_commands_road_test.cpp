@@ -19,19 +19,13 @@
 #include "win_api/environment.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
+#include "wine_paths.h"
 #include "win_api/services.h"
 #include "win_api/time_language.h"
 
 namespace {
 
 using C = core_model::AdminCommand;
-
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 // One value of HKEY_LOCAL_MACHINE in one view, read raw.
 struct RawValue {

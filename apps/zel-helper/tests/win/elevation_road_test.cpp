@@ -14,16 +14,9 @@
 #include "core_model/text.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
+#include "wine_paths.h"
 
 namespace {
-
-// The build gives Linux paths; Wine shows the Linux root as drive Z:.
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 struct Outcome {
     std::uint32_t exit_code = 0;
