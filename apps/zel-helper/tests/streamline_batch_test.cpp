@@ -95,6 +95,14 @@ private:
     std::string open_;
 };
 
+// An expected answer; plain text keeps the case tables free of owned strings.
+struct Answer {
+    bool ok = false;
+    const char* message = "";
+    bool reboot_required = false;
+    AdminResponse admin() const { return {ok, message, reboot_required}; }
+};
+
 const std::string kTaskFolder(cm::streamline_task_folder);
 const std::string kDsh = "SOFTWARE\\Policies\\Microsoft\\Dsh\\AllowNewsAndInterests";
 
@@ -132,7 +140,7 @@ TEST(StreamlineElevatedApply, Batches) {
         const char* name;
         std::vector<Id> tweaks;
         std::function<void(FakeMachine&)> setup;
-        AdminResponse response;
+        Answer response;
         std::vector<std::string> log;
     };
     const Case cases[] = {
@@ -176,7 +184,7 @@ TEST(StreamlineElevatedApply, Batches) {
         SCOPED_TRACE(c.name);
         FakeMachine m = stock_machine();
         c.setup(m);
-        EXPECT_EQ(apply_streamline_elevated(c.tweaks, m), c.response);
+        EXPECT_EQ(apply_streamline_elevated(c.tweaks, m), c.response.admin());
         EXPECT_EQ(m.log, c.log);
     }
 }
@@ -222,7 +230,7 @@ TEST(StreamlineElevatedRevert, Batches) {
         const char* name;
         std::vector<Item> items;
         std::function<void(FakeMachine&)> setup;
-        AdminResponse response;
+        Answer response;
         std::vector<std::string> log;
     };
     const Case cases[] = {
@@ -285,7 +293,7 @@ TEST(StreamlineElevatedRevert, Batches) {
         SCOPED_TRACE(c.name);
         FakeMachine m = stock_machine();
         c.setup(m);
-        EXPECT_EQ(revert_streamline_elevated(c.items, m), c.response);
+        EXPECT_EQ(revert_streamline_elevated(c.items, m), c.response.admin());
         EXPECT_EQ(m.log, c.log);
     }
 }
@@ -328,7 +336,7 @@ TEST(RestorePoint, Answers) {
     struct Case {
         const char* name;
         std::vector<RestorePointReply> replies;
-        AdminResponse response;
+        Answer response;
         std::size_t calls;
     };
     const Case cases[] = {
@@ -353,7 +361,7 @@ TEST(RestorePoint, Answers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedRestore script{c.replies, {}};
-        EXPECT_EQ(create_restore_point_with("Quorvane Streamline", script.call()), c.response);
+        EXPECT_EQ(create_restore_point_with("Quorvane Streamline", script.call()), c.response.admin());
         ASSERT_EQ(script.calls.size(), c.calls);
         EXPECT_EQ(script.calls[0].event_type, 100u);
         EXPECT_EQ(script.calls[0].point_type, 12u);

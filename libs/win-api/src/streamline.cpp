@@ -186,17 +186,6 @@ Status current_user_packages(StreamlineHost& host, std::vector<StreamlinePackage
     });
 }
 
-Result<std::optional<std::string>> find_user_packages(StreamlineHost& host, std::string_view package_family) {
-    std::optional<std::string> found;
-    Status walked = host.for_each_user_package([&](const UserPackage& package) {
-        if (package.is_framework || !cm::eq_ignore_ascii_case(package.family_name, package_family)) return true;
-        found = package.full_name;
-        return false;
-    });
-    if (!walked) return fail(walked.error());
-    return found;
-}
-
 Result<StreamlineInspection> inspect_streamline(StreamlineHost& host) {
     auto home = is_home_edition(host);
     if (!home) return fail(home.error());

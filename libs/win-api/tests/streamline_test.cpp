@@ -408,10 +408,10 @@ TEST(StreamlineInspection, DamagedOrUnreadableStoreKeepsTheTweaksAndSaysSo) {
 TEST(StreamlineInspection, PackagesInstalledForTheUser) {
     FakeHost host;
     host.packages = {
-        {"microsoft.bingnews_8wekyb3d8bbwe", "Microsoft.BingNews_4.1_x64__8wekyb3d8bbwe", false},
-        {"Microsoft.BingNews_8wekyb3d8bbwe", "Microsoft.BingNews_4.2_x64__8wekyb3d8bbwe", false},
-        {"Clipchamp.Clipchamp_yxz26nhyzhsrt", "Clipchamp.Clipchamp_2.0_neutral__yxz26nhyzhsrt", true},
-        {"Some.Other_abc", "Some.Other_1.0_x64__abc", false},
+        {"Microsoft.BingNews_4.1_x64__8wekyb3d8bbwe", "microsoft.bingnews_8wekyb3d8bbwe", false},
+        {"Microsoft.BingNews_4.2_x64__8wekyb3d8bbwe", "Microsoft.BingNews_8wekyb3d8bbwe", false},
+        {"Clipchamp.Clipchamp_2.0_neutral__yxz26nhyzhsrt", "Clipchamp.Clipchamp_yxz26nhyzhsrt", true},
+        {"Some.Other_1.0_x64__abc", "Some.Other_abc", false},
     };
     auto inspected = inspect_streamline(host);
     ASSERT_TRUE(inspected.ok());
@@ -430,20 +430,12 @@ TEST(StreamlineInspection, PackagesInstalledForTheUser) {
     EXPECT_FALSE(inspected->packages[1].installed);
     EXPECT_EQ(inspected->packages[1].installed_full_name, std::nullopt);
     EXPECT_TRUE(inspected->packages[3].installed);
-
-    // The removal's lookup skips framework packages and takes the first match.
-    EXPECT_EQ(*find_user_packages(host, "MICROSOFT.BINGNEWS_8wekyb3d8bbwe"),
-              std::optional<std::string>("Microsoft.BingNews_4.1_x64__8wekyb3d8bbwe"));
-    EXPECT_EQ(*find_user_packages(host, "Clipchamp.Clipchamp_yxz26nhyzhsrt"), std::nullopt);
-    host.packages_status = fail("Class not registered (0x80040154)");
-    EXPECT_EQ(find_user_packages(host, "Some.Other_abc")->value(), "Some.Other_1.0_x64__abc");
-    EXPECT_EQ(find_user_packages(host, "Missing_abc").error(), "Class not registered (0x80040154)");
 }
 
 // Where the package manager is missing, the tweaks (and with them Revert) stay on the page.
 TEST(StreamlineInspection, FailedPackageQueryKeepsTheTweaks) {
     FakeHost host;
-    host.packages = {{"Microsoft.BingNews_8wekyb3d8bbwe", "Microsoft.BingNews_4.2_x64__8wekyb3d8bbwe", false}};
+    host.packages = {{"Microsoft.BingNews_4.2_x64__8wekyb3d8bbwe", "Microsoft.BingNews_8wekyb3d8bbwe", false}};
     host.packages_status = fail("Class not registered (0x80040154)");
     host.put_records({{Id::AdvertisingId, record(Id::AdvertisingId, dword(1))}});
     host.values[Id::AdvertisingId] = dword(1);

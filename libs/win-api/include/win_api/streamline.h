@@ -19,6 +19,7 @@
 #include "core_model/streamline_baseline.h"
 #include "core_model/streamline_tweaks.h"
 #include "win_api/result.h"
+#include "win_api/user_packages.h"
 
 namespace win_api {
 
@@ -106,13 +107,6 @@ inline constexpr char kUndoDialogStoppedText[] = "Registry export dialog stopped
 
 // ---- The Windows side of one run ----------------------------------------------------------------
 
-// One package installed for the current user, as the package manager lists it.
-struct UserPackage {
-    std::string family_name;
-    std::string full_name;
-    bool is_framework = false;
-};
-
 // What the save dialog gave: the chosen path, nothing when the user cancelled, or its error.
 using SaveDialogOutcome = Result<std::optional<std::string>>;
 
@@ -155,8 +149,6 @@ StreamlineTweakState build_tweak_states(StreamlineHost& host, const core_model::
 StreamlinePackageState build_package_states(const core_model::RemovableApp& app);
 // Marks each state whose family one of the user's packages has (ASCII case ignored) as installed.
 Status current_user_packages(StreamlineHost& host, std::vector<StreamlinePackageState>& states);
-// The full name of the first non-framework package of the family, or nothing.
-Result<std::optional<std::string>> find_user_packages(StreamlineHost& host, std::string_view package_family);
 Result<StreamlineInspection> inspect_streamline(StreamlineHost& host);
 
 // Writes `value` (RegDword or RegAbsent) into a per-user tweak's setting.
@@ -194,7 +186,6 @@ SaveDialogOutcome save_undo_dialog_thread();
 TweakRead read_tweak_state(StreamlineTweakId id);
 Result<bool> is_home_edition();
 Status current_user_packages(std::vector<StreamlinePackageState>& states);
-Result<std::optional<std::string>> find_user_packages(std::string_view package_family);
 Result<StreamlineInspection> inspect_streamline();
 Status apply_user_tweak(StreamlineTweakId id, const StreamlineOriginalValue& value);
 Result<std::string> apply_streamline(const std::vector<StreamlineTweakId>& tweaks, bool create_restore_point);

@@ -11,12 +11,12 @@
 
 #include "core_model/data_dir.h"
 #include "win/com_reader.h"
-#include "win/package_manager.h"
 #include "win/task_walk.h"
 #include "win/system_library.h"
 #include "win_api/elevated_client.h"
 #include "win_api/reg.h"
 #include "win_api/services.h"
+#include "win_api/user_packages.h"
 
 namespace win_api {
 
@@ -156,11 +156,6 @@ Result<bool> is_home_edition() {
 Status current_user_packages(std::vector<StreamlinePackageState>& states) {
     WindowsStreamlineHost host;
     return current_user_packages(host, states);
-}
-
-Result<std::optional<std::string>> find_user_packages(std::string_view package_family) {
-    WindowsStreamlineHost host;
-    return find_user_packages(host, package_family);
 }
 
 Result<StreamlineInspection> inspect_streamline() {

@@ -63,7 +63,8 @@ public:
             if (setting.machine_wide) continue;
             std::string prefix;
             for (std::string_view part : split(setting.path)) {
-                prefix += (prefix.empty() ? "" : "\\") + std::string(part);
+                if (!prefix.empty()) prefix += '\\';
+                prefix.append(part);
                 if (!key_exists(prefix) && std::find(created_.begin(), created_.end(), prefix) == created_.end())
                     created_.push_back(prefix);
             }
@@ -220,7 +221,6 @@ TEST_F(StreamlineOnWine, MissingServicesTasksAndPackageManager) {
     EXPECT_EQ(inspected->load_errors[0].rfind("Could not inspect current-user packages: ", 0), 0u);
     for (const auto& package : inspected->packages) EXPECT_FALSE(package.installed_known);
     EXPECT_EQ(inspected->tweaks.size(), cm::kStreamlineTweakCount);
-    EXPECT_FALSE(find_user_packages(host, "Microsoft.BingNews_8wekyb3d8bbwe").ok());
 
     // Apply skips what is missing without a word and sends nothing to the helper.
     auto applied = apply_streamline(host, {Id::DisableFaxService, Id::CeipUsbTask}, false);
