@@ -4,12 +4,14 @@
 #include "win_api/streamline.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "core_model/text.h"
 #include "win_api/reg.h"
@@ -228,6 +230,27 @@ TEST_F(StreamlineOnWine, MissingServicesTasksAndPackageManager) {
     EXPECT_EQ(*applied, "No actionable tweaks. Skipped 2 duplicate, already streamlined, missing, or unreadable "
                         "selections. Skipped 0 on Windows 11 Home.");
     EXPECT_TRUE(host.admin_calls.empty());
+}
+
+// A thread that already runs a single-threaded apartment can still read a task tweak, and keeps its
+// apartment afterwards.
+TEST_F(StreamlineOnWine, TaskReadOnASingleThreadedApartment) {
+    HRESULT entered = E_FAIL, again = E_FAIL;
+    std::optional<TweakRead> read;
+    std::thread thread([&] {
+        entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        TestHost host(folder_);
+        read = read_tweak_state(host, Id::CeipConsolidatorTask);
+        // Still single-threaded: asking again answers S_FALSE, not a change of mode.
+        again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(again)) CoUninitialize();
+        if (SUCCEEDED(entered)) CoUninitialize();
+    });
+    thread.join();
+    ASSERT_EQ(entered, S_OK);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(std::holds_alternative<Error>(*read)) << std::get<Error>(*read).text;
+    EXPECT_EQ(again, S_FALSE);
 }
 
 }  // namespace
