@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "core_model/text.h"
 #include "core_model/winpath.h"
@@ -296,8 +298,8 @@ bool counts_removed(const FileIndex& index, std::uint32_t i) {
   return false;
 }
 
-void remove_entry(FileIndex& index, std::uint32_t i) {
-  if (i >= index.entries.size() || counts_removed(index, i)) return;
+bool remove_entry(FileIndex& index, std::uint32_t i) {
+  if (i >= index.entries.size() || counts_removed(index, i)) return false;
   // Count what is still live below (subtrees already removed were counted off before).
   std::uint64_t gone = 0;
   std::vector<std::uint32_t> stack{i};
@@ -310,6 +312,7 @@ void remove_entry(FileIndex& index, std::uint32_t i) {
   }
   index.removed.insert(i);
   index.live_count -= std::min(gone, index.live_count);
+  return true;
 }
 
 std::uint64_t live_count(const FileIndex& index) { return index.live_count; }
@@ -399,55 +402,62 @@ void save_file_index(const SharedFileIndex& shared, const std::optional<std::str
 
 namespace {
 
-// Reads the file's chunks in order and hands each one's plain bytes to `use`; false when the file
-// is missing, unreadable or invalid, or when `use` refuses a chunk.
-template <class F>
-bool for_each_chunk(const std::string& path, FileSystem& fs, const ProtectBytes& protect, F&& use) {
+// Sizes the buffers of an index being loaded once its first chunk is parsed, by extrapolating that
+// chunk's records and name bytes over the file's size, so a large index is not copied over and over
+// while it grows. Every figure is bounded by what the bytes left in the file could hold (a record
+// takes at least 7 bytes, a name at most 3 UTF-8 bytes for 2 stored bytes), never by a declared
+// length.
+void reserve_from_first_chunk(FileIndex& index, std::uint64_t file_size, std::uint64_t consumed) {
+  if (consumed == 0 || index.entries.empty() || file_size <= consumed) return;
+  const std::uint64_t left = file_size - consumed;
+  const auto scale = [&](std::uint64_t have, std::uint64_t cap) {
+    const long double estimate = static_cast<long double>(have) * static_cast<long double>(file_size) /
+                                 static_cast<long double>(consumed) * 1.02L;
+    return static_cast<std::size_t>(std::min<long double>(estimate, static_cast<long double>(have + cap)));
+  };
+  index.entries.reserve(scale(index.entries.size(), left / 7));
+  index.names.reserve(scale(index.names.size(), left / 2 * 3));
+  index.folded.reserve(scale(index.folded.size(), left / 2 * 3 + left / 7));
+}
+
+std::optional<FileIndex> load_chunks(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
   auto file = fs.open(path);
-  if (!file) return false;
+  if (!file) return std::nullopt;
+  const std::optional<std::uint64_t> file_size = file->size();
   BufferedReader in(*file);
   char magic[8];
-  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return false;
+  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return std::nullopt;
+  FileIndex index;
+  std::uint64_t consumed = sizeof magic;
   std::string blob;
-  for (;;) {
+  for (bool first = true;; first = false) {
     char length_bytes[4];
-    if (!in.read_exact(length_bytes, 4)) return false;
+    if (!in.read_exact(length_bytes, 4)) return std::nullopt;
     const std::uint32_t length = get_u32(length_bytes);
-    if (length == 0) return true;
-    if (length > kChunkLimit) return false;
-    blob.resize(length);
-    if (!in.read_exact(blob.data(), length)) return false;
+    if (length == 0) return index;
+    if (length > kChunkLimit) return std::nullopt;
+    blob.resize(length);  // at most kChunkLimit
+    if (!in.read_exact(blob.data(), length)) return std::nullopt;
+    consumed += 4 + length;
+    // Each chunk is decrypted once and parsed straight into the index.
     const ProtectResult plain = protect(blob, false);
-    if (!plain.ok || !use(std::string_view(plain.bytes))) return false;
+    if (!plain.ok || !parse_chunk(index, plain.bytes)) return std::nullopt;
+    if (first && file_size) reserve_from_first_chunk(index, *file_size, consumed);
   }
 }
 
 }  // namespace
 
 std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
-  // A first pass only counts records and name bytes, so the buffers are sized once: growing them
-  // while parsing would copy and touch several times the final memory of a large index. The
-  // counts are only a hint; the second pass validates everything.
-  std::size_t records = 0;
-  std::size_t name_bytes = 0;
-  const bool counted = for_each_chunk(path, fs, protect, [&](std::string_view chunk) {
-    for (std::size_t at = 0; at + 6 <= chunk.size();) {
-      const std::uint16_t word = get_u16(chunk.data() + at + 4);
-      const std::size_t n = word & 0x7FFF;
-      ++records;
-      name_bytes += (word & 0x8000) ? 3 * n : n;  // a UTF-16 unit is at most 3 UTF-8 bytes
-      at += 6 + ((word & 0x8000) ? 2 * n : n);
-    }
-    return true;
-  });
-  if (!counted) return std::nullopt;
-  FileIndex index;
-  index.entries.reserve(records);
-  index.names.reserve(name_bytes);
-  index.folded.reserve(name_bytes + records + name_bytes / 16);
-  if (!for_each_chunk(path, fs, protect, [&](std::string_view chunk) { return parse_chunk(index, chunk); }))
+  // An invalid file loads as nothing, and so does one this process has no memory for: the launcher
+  // then builds its index from the drives instead of failing at every start.
+  try {
+    return load_chunks(path, fs, protect);
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
-  return index;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
 }
 
 bool is_launcher_data_file_name(std::string_view name) {

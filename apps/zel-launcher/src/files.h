@@ -60,8 +60,9 @@ std::string entry_path(const FileIndex& index, std::uint32_t i);
 std::pair<bool, std::uint32_t> find_child(const FileIndex& index, std::uint32_t parent, std::string_view exact_name);
 std::pair<bool, std::uint32_t> find_entry(const FileIndex& index, std::string_view root_path,
                                           std::string_view relative_path);
-// Marks an entry (and so everything below it) removed and lowers live_count accordingly.
-void remove_entry(FileIndex& index, std::uint32_t i);
+// Marks an entry (and so everything below it) removed and lowers live_count accordingly; false when
+// it already counted as removed.
+bool remove_entry(FileIndex& index, std::uint32_t i);
 // The entry or one of its ancestors was removed.
 bool counts_removed(const FileIndex& index, std::uint32_t i);
 std::uint64_t live_count(const FileIndex& index);
