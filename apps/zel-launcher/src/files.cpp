@@ -175,7 +175,36 @@ bool has_digits_tmp_suffix(std::string_view name, std::string_view stem) {
   return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::uint64_t child_hash(std::uint32_t parent, std::string_view name) {
+  std::uint64_t h = std::hash<std::string_view>{}(name) ^ (static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+void lookup_insert(const FileIndex& index, ChildLookup& table, std::uint32_t i) {
+  const std::size_t mask = table.slots.size() - 1;
+  std::size_t at = child_hash(index.entries[i].parent, entry_name(index, i)) & mask;
+  while (table.slots[at] != kNoEntry) at = (at + 1) & mask;
+  table.slots[at] = i;
+  ++table.used;
+}
+
+void lookup_rebuild(FileIndex& index, std::size_t capacity) {
+  ChildLookup table;
+  std::size_t size = 64;
+  while (size < 2 * capacity) size *= 2;
+  table.slots.assign(size, kNoEntry);
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
+    if (index.entries[i].parent != kNoEntry) lookup_insert(index, table, i);
+  index.child_lookup = std::move(table);
+}
+
 }  // namespace
+
+void enable_child_lookup(FileIndex& index) {
+  if (!index.child_lookup.enabled()) lookup_rebuild(index, index.entries.size() + 1024);
+}
 
 std::shared_ptr<SharedFileIndex> create_shared_index() { return std::make_shared<SharedFileIndex>(); }
 
@@ -219,6 +248,12 @@ std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent,
   }
   index.folded.push_back('\0');
   ++index.live_count;
+  if (index.child_lookup.enabled() && parent != kNoEntry) {
+    if (2 * (index.child_lookup.used + 1) > index.child_lookup.slots.size())
+      lookup_rebuild(index, 2 * index.entries.size());
+    else
+      lookup_insert(index, index.child_lookup, i);
+  }
   return {true, i};
 }
 
@@ -255,6 +290,18 @@ std::string entry_path(const FileIndex& index, std::uint32_t i) {
 
 std::pair<bool, std::uint32_t> find_child(const FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
   if (parent >= index.entries.size()) return {false, kNoEntry};
+  if (const ChildLookup& table = index.child_lookup; table.enabled()) {
+    // The newest child of that name, as the walk below would meet it first.
+    const std::size_t mask = table.slots.size() - 1;
+    std::uint32_t best = kNoEntry;
+    for (std::size_t at = child_hash(parent, exact_name) & mask; table.slots[at] != kNoEntry; at = (at + 1) & mask) {
+      const std::uint32_t c = table.slots[at];
+      if (index.entries[c].parent != parent || (best != kNoEntry && c < best)) continue;
+      if (index.removed.contains(c) || entry_name(index, c) != exact_name) continue;
+      best = c;
+    }
+    return {best != kNoEntry, best};
+  }
   for (std::uint32_t c = index.entries[parent].first_child; c != kNoEntry; c = index.entries[c].next_sibling) {
     if (index.removed.contains(c)) continue;
     if (entry_name(index, c) == exact_name) return {true, c};

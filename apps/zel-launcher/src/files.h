@@ -31,6 +31,15 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 
+// Children by (parent, exact name): an open-addressing table of entry indices that add_entry keeps
+// once it is enabled, so that applying watcher events does not walk folders of many thousands of
+// items. Not part of what an index holds: saving, loading and comparing ignore it.
+struct ChildLookup {
+  std::vector<std::uint32_t> slots;  // kNoEntry when free; the size is a power of two
+  std::size_t used = 0;
+  bool enabled() const { return !slots.empty(); }
+};
+
 struct FileIndex {
   std::vector<IndexEntry> entries;
   std::string names;   // display names back to back
@@ -38,6 +47,7 @@ struct FileIndex {
   std::unordered_map<std::uint32_t, std::string> exact_names;  // only names that are not valid UTF-8 (WTF-8)
   std::unordered_set<std::uint32_t> removed;
   std::uint64_t live_count = 0;
+  ChildLookup child_lookup;
 };
 
 enum class IndexStatus : std::uint8_t { Indexing = 0, Ready = 1, Refreshing = 2, Unavailable = 3 };
@@ -68,6 +78,8 @@ bool counts_removed(const FileIndex& index, std::uint32_t i);
 std::uint64_t live_count(const FileIndex& index);
 // Gives unused capacity back after a build or load.
 void shrink_index(FileIndex& index);
+// Builds the child table; from then on add_entry keeps it and find_child uses it.
+void enable_child_lookup(FileIndex& index);
 
 // ---- The index file -----------------------------------------------------------------------------
 

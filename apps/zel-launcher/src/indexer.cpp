@@ -217,6 +217,7 @@ EventOutcome apply_watch_event(SharedFileIndex& shared, const WatchEvent& event,
     // instead, and the rescan it asks for settles what really happened.
     if (!has_plain_component(relative)) return EventOutcome::Lost;
     std::unique_lock guard(shared.lock);
+    enable_child_lookup(shared.index);
     const auto [found, index] = find_entry(shared.index, root, relative);
     if (!found) return EventOutcome::NoChange;
     return remove_entry(shared.index, index) ? EventOutcome::Changed : EventOutcome::NoChange;
@@ -233,6 +234,7 @@ EventOutcome apply_watch_event(SharedFileIndex& shared, const WatchEvent& event,
   std::uint32_t added_index;
   {
     std::unique_lock guard(shared.lock);
+    enable_child_lookup(shared.index);
     const auto [found, parent_index] = find_entry(shared.index, root, *parent);
     if (!found) return EventOutcome::NoChange;
     if (find_child(shared.index, parent_index, *name).first) return EventOutcome::NoChange;
@@ -347,6 +349,7 @@ void Indexer::start() {
   IndexerClock& clock = *env_.clock;
   rescan_deadline_ = clock.now() + kRescanInterval;
   if (loaded) {
+    enable_child_lookup(*loaded);  // ready for the first watcher event
     {
       std::unique_lock guard(shared_->lock);
       std::swap(shared_->index, *loaded);
@@ -355,6 +358,10 @@ void Indexer::start() {
   } else {
     const auto priority = env_.priority_folders ? env_.priority_folders() : std::vector<std::string>{};
     rebuild_file_index(ScanTarget::shared(*shared_), roots_, priority, *env_.fs);
+    {
+      std::unique_lock guard(shared_->lock);
+      enable_child_lookup(shared_->index);
+    }
     if (env_.save) env_.save(*shared_);
   }
   shared_->status = IndexStatus::Ready;
@@ -369,6 +376,7 @@ void Indexer::rescan() {
   const auto priority = env_.priority_folders ? env_.priority_folders() : std::vector<std::string>{};
   rebuild_file_index(ScanTarget::only(fresh), roots_, priority, *env_.fs);
   shrink_index(fresh);
+  enable_child_lookup(fresh);
   bool same;
   {
     std::shared_lock guard(shared_->lock);

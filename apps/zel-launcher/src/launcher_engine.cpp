@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core_model/text.h"
 #include "engine.h"
 #include "indexer.h"
 #include "ranking.h"

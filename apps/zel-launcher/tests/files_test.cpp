@@ -78,6 +78,33 @@ TEST(FileIndex, FindEntryRules) {
   EXPECT_TRUE(find_entry(late, "R25", "").first);
 }
 
+// The child table answers exactly as the walk over a folder's children does: the newest child of
+// that name, removed children skipped, later additions included.
+TEST(FileIndex, ChildLookupAnswersLikeTheWalk) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  const auto big = add(index, c, "big");
+  for (int i = 0; i < 3000; ++i) add(index, big, std::string("f").append(std::to_string(i % 1000)));  // each name 3 times
+  const auto odd = add(index, big, kLoneSurrogate);
+  remove_entry(index, 2 + 2999);  // the newest "f999"
+  FileIndex walked = index;
+  enable_child_lookup(index);
+  const auto later = add(index, big, "late");
+  add(walked, big, "late");
+  remove_entry(index, 2 + 2000);  // the newest "f0"
+  remove_entry(walked, 2 + 2000);
+  ASSERT_TRUE(index.child_lookup.enabled());
+  for (const std::string& name : {std::string("f0"), std::string("f1"), std::string("f999"), std::string("late"),
+                                  std::string("missing"), std::string("big"), kLoneSurrogate}) {
+    EXPECT_EQ(find_child(index, big, name), find_child(walked, big, name)) << name;
+    EXPECT_EQ(find_child(index, c, name), find_child(walked, c, name)) << name;
+  }
+  EXPECT_EQ(find_child(index, big, "f0").second, 2u + 1000);
+  EXPECT_EQ(find_child(index, big, "late").second, later);
+  EXPECT_EQ(find_child(index, big, kLoneSurrogate).second, odd);
+  EXPECT_EQ(find_entry(index, "C:\\", "big\\f999"), find_entry(walked, "C:\\", "big\\f999"));
+}
+
 TEST(FileIndex, RemovalCountsLiveEntriesOnce) {
   FileIndex index;
   const auto c = add(index, kNoEntry, "C:\\");

@@ -122,7 +122,9 @@ TEST(FileCandidate, NameParentFolderClassAndKind) {
     ASSERT_EQ(r.has_value(), c.score.has_value()) << c.path;
     if (!r) continue;
     EXPECT_EQ(r->score, *c.score) << c.path;
-    if (c.subtitle) EXPECT_EQ(r->result.subtitle, c.subtitle);
+    if (c.subtitle) {
+      EXPECT_EQ(r->result.subtitle, c.subtitle);
+    }
     EXPECT_EQ(r->result.key, "file:" + core_model::to_lower(c.path));
   }
 }
@@ -163,7 +165,9 @@ TEST(SettingCandidates, KeywordTitleAndScaledScores) {
   ASSERT_GE(hits.size(), 2u);
   const std::int32_t best = std::max<std::int32_t>(hits.front().score, 100);
   for (const auto& hit : hits)
-    if (hit.entry.title == "Night light") EXPECT_EQ(score_of(display, "Night light"), hit.score * 140 / best + 420);
+    if (hit.entry.title == "Night light") {
+      EXPECT_EQ(score_of(display, "Night light"), hit.score * 140 / best + 420);
+    }
 
   const ScoredResult& row = bluetooth.front();
   EXPECT_EQ(row.result.subtitle, "Setting · Pair and manage");

@@ -158,8 +158,9 @@ void scan_app_paths_under(std::vector<AppEntry>& catalogue, std::string_view key
         if (!candidate || catalogue_covers(catalogue, *candidate)) continue;
         std::wstring value(32768, L'\0');  // 65,536 bytes
         DWORD bytes = 65536;
-        if (RegGetValueW(opened, name, nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, value.data(), &bytes) !=
-            ERROR_SUCCESS)
+        // RRF_RT_REG_SZ takes expandable values too, expanded (asking for RRF_RT_REG_EXPAND_SZ without
+        // RRF_NOEXPAND is refused outright); a longer value fails and is skipped.
+        if (RegGetValueW(opened, name, nullptr, RRF_RT_REG_SZ, nullptr, value.data(), &bytes) != ERROR_SUCCESS)
           continue;
         value.resize(bytes / sizeof(wchar_t));
         const std::string text = core_model::utf16_to_utf8_lossy(

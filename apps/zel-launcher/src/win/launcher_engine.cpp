@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core_model/settings_catalog.h"
+#include "core_model/text.h"
 #include "indexer.h"
 #include "launcher_engine.h"
 #include "win/launcher_win.h"
