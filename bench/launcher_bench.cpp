@@ -93,6 +93,16 @@ std::string scratch_file() {
   return path;
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 double index_megabytes(const FileIndex& index) {
   std::size_t bytes = sizeof(FileIndex) + index.entries.capacity() * sizeof(IndexEntry) +
                       index.names.capacity() + index.folded.capacity();
@@ -144,15 +154,28 @@ void BM_LoadIndex(benchmark::State& state) {
     write_file_index(index, scratch_file(), standard_file_system(), pass_through);
   }
   double megabytes = 0;
+  std::vector<double> load_ms;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto loaded = load_file_index(scratch_file(), standard_file_system(), pass_through);
+    load_ms.push_back(ms_since(start));
     if (!loaded) {
       state.SkipWithError("load failed");
       break;
     }
     megabytes = index_megabytes(*loaded);
   }
+  // What merely taking the same amount of fresh memory costs on this machine, for comparison.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::string fresh(static_cast<std::size_t>(megabytes * 1024 * 1024), 'x');
+    benchmark::DoNotOptimize(fresh.data());
+  }
+  const double touch_ms = ms_since(start);
   state.counters["index_MB"] = megabytes;
+  state.counters["load_median_ms"] = median(load_ms);
+  std::printf("\nloading 1,000,000 entries: median %.1f ms; filling %.1f MB of fresh memory alone: %.1f ms\n",
+              median(load_ms), megabytes, touch_ms);
 }
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -177,16 +200,6 @@ void BM_SearchThreeLetters(benchmark::State& state) {
   state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
 }
 BENCHMARK(BM_SearchThreeLetters)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 SharedFileIndex& shared_million() {
   static SharedFileIndex shared;
@@ -360,6 +373,12 @@ void BM_ApplyWatcherEvents(benchmark::State& state) {
     SharedFileIndex shared;
     shared.index = build_index();
     shrink_index(shared.index);
+    // The indexer prepares the child table when it loads or builds an index, before any event.
+    const auto table_start = std::chrono::steady_clock::now();
+    enable_child_lookup(shared.index);
+    const double table_ms = ms_since(table_start);
+    state.counters["child_table_ms"] = table_ms;
+    std::printf("\nchild table for 1,000,000 entries built in %.2f ms\n", table_ms);
     EventFiles fs;
     std::mt19937 rng(11);
     std::vector<WatchEvent> events;

@@ -263,12 +263,6 @@ std::string_view entry_display_name(const FileIndex& index, std::uint32_t i) {
   return std::string_view(index.names).substr(begin, end - begin);
 }
 
-std::string_view entry_folded_name(const FileIndex& index, std::uint32_t i) {
-  const std::size_t begin = index.entries[i].folded_offset;
-  const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].folded_offset : index.folded.size();
-  return std::string_view(index.folded).substr(begin, end - begin - 1);
-}
-
 std::string_view entry_name(const FileIndex& index, std::uint32_t i) {
   if (!index.exact_names.empty()) {
     const auto found = index.exact_names.find(i);
@@ -364,10 +358,24 @@ bool remove_entry(FileIndex& index, std::uint32_t i) {
 
 std::uint64_t live_count(const FileIndex& index) { return index.live_count; }
 
+namespace {
+// Shrinks a buffer to its size plus about 3% (at least 4096 more), so that the additions of the
+// watchers that follow do not copy the whole buffer at once.
+template <class Buffer>
+void shrink_with_room(Buffer& buffer) {
+  const std::size_t room = buffer.size() + std::max<std::size_t>(buffer.size() / 32, 4096);
+  if (buffer.capacity() <= room + room / 8) return;
+  Buffer smaller;
+  smaller.reserve(room);
+  smaller.insert(smaller.end(), buffer.begin(), buffer.end());
+  buffer.swap(smaller);
+}
+}  // namespace
+
 void shrink_index(FileIndex& index) {
-  index.entries.shrink_to_fit();
-  index.names.shrink_to_fit();
-  index.folded.shrink_to_fit();
+  shrink_with_room(index.entries);
+  shrink_with_room(index.names);
+  shrink_with_room(index.folded);
 }
 
 // ---- The index file -----------------------------------------------------------------------------
