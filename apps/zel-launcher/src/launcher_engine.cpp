@@ -86,6 +86,10 @@ bool publish_results(ResultSlot& slot, const std::atomic<std::uint64_t>& shared_
   return post();
 }
 
+bool search_is_stale(const std::atomic<std::uint64_t>& shared_generation, std::uint64_t generation) {
+  return shared_generation.load() != generation;
+}
+
 void search_worker(std::shared_ptr<ResultSlot> slot, std::shared_ptr<const std::atomic<std::uint64_t>> shared_generation,
                    LauncherEngine engine, std::function<bool()> post) {
   for (;;) {
@@ -98,7 +102,7 @@ void search_worker(std::shared_ptr<ResultSlot> slot, std::shared_ptr<const std::
       query = std::move(*slot->request.query);
       slot->request.query.reset();
     }
-    const auto is_stale = [&] { return shared_generation->load() != generation; };
+    const auto is_stale = [&] { return search_is_stale(*shared_generation, generation); };
     const auto [scope, rest] = split_scope(query);
     if (!is_stale() && scope != SearchScope::Files && !rest.empty()) {
       if (!publish_results(*slot, *shared_generation, generation, engine, search_fast(engine, query), false, post))

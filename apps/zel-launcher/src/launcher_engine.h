@@ -150,6 +150,9 @@ bool publish_results(ResultSlot& slot, const std::atomic<std::uint64_t>& shared_
                      std::uint64_t generation, const LauncherEngine& engine, std::vector<LauncherResult> results,
                      bool final, const std::function<bool()>& post);
 
+// The stale test of one search: true once the palette's newest query is not the one searched.
+bool search_is_stale(const std::atomic<std::uint64_t>& shared_generation, std::uint64_t generation);
+
 // Body of "launcher-search": takes the newest query, publishes the fast pass and then the full
 // pass, abandoning a query at its next checkpoint once a newer one exists. Returns when posting
 // fails.

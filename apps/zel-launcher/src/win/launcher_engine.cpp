@@ -32,6 +32,9 @@ AppSources windows_app_sources() {
   return sources;
 }
 
+// The settings the palette searches: the shared settings catalogue.
+std::vector<core_model::SettingEntry> launcher_settings_index() { return core_model::build_settings_catalog(); }
+
 }  // namespace
 
 SearchEnvironment windows_search_environment() {
@@ -49,7 +52,7 @@ LauncherEngine create_engine() {
   std::weak_ptr<AppCatalog> catalogue = engine.apps;
   // Without the thread the built-in entries stay the whole catalogue.
   start_detached_thread("launcher-apps", [builtin, catalogue] { load_apps(builtin, catalogue, windows_app_sources()); });
-  engine.settings = std::make_shared<const std::vector<core_model::SettingEntry>>(core_model::build_settings_catalog());
+  engine.settings = std::make_shared<const std::vector<core_model::SettingEntry>>(launcher_settings_index());
   engine.files = start_file_indexer();
   engine.mru->store = load_mru(windows_file_system());
   return engine;
