@@ -86,11 +86,11 @@ using SnapshotPath = std::array<std::uint32_t, 18>;
 // mode's 12 words.
 struct CcdModePayload {
     struct Source {
-        std::array<std::uint32_t, 5> words{};
+        std::array<std::uint32_t, 5> words;
         bool operator==(const Source&) const = default;
     };
     struct Target {
-        std::array<std::uint32_t, 12> words{};
+        std::array<std::uint32_t, 12> words;
         bool operator==(const Target&) const = default;
     };
     std::variant<Source, Target> value;
