@@ -165,6 +165,15 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::SetUpdatePolicy& c) const {
         return handlers.set_update_policy(c);
     }
+    std::optional<HandlerResult> operator()(const C::StreamlineApplyBatch& c) const {
+        return handlers.streamline_apply_batch(c.tweaks);
+    }
+    std::optional<HandlerResult> operator()(const C::StreamlineRevertBatch& c) const {
+        return handlers.streamline_revert_batch(c.items);
+    }
+    std::optional<HandlerResult> operator()(const C::CreateSystemRestorePoint& c) const {
+        return handlers.create_system_restore_point(c.description);
+    }
     std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
     template <class Other>
     std::optional<HandlerResult> operator()(const Other&) const {

@@ -73,6 +73,9 @@ public:
     virtual HandlerResult set_developer_options(const core_model::AdminCommand::SetDeveloperOptions& options) = 0;
     virtual HandlerResult set_remote_desktop_enabled(bool enabled) = 0;
     virtual HandlerResult set_update_policy(const core_model::AdminCommand::SetUpdatePolicy& policy) = 0;
+    virtual HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) = 0;
+    virtual HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) = 0;
+    virtual HandlerResult create_system_restore_point(std::string_view description) = 0;
 };
 
 // Runs an already validated command. The sink is for handlers that report progress.

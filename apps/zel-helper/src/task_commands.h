@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "streamline_batch.h"
+
 namespace zel_helper {
 
 struct TaskPathParts {
@@ -20,11 +22,8 @@ std::optional<TaskPathParts> split_task_path(std::string_view task_path);
 inline constexpr std::uint32_t kTaskPathInvalidCode = 0x80070057u;
 inline constexpr char kInvalidTaskPathText[] = "Invalid scheduled task path (0x80070057)";
 
-// A failed task operation with its HRESULT kept, so that a caller can tell a missing task (the
-// file- or path-not-found codes) from other failures.
-struct TaskFailure {
-    std::uint32_t hresult = 0;
-    std::string text;
-};
+// A failed task operation keeps its HRESULT, so that a caller can tell a missing task (the file-
+// or path-not-found codes) from other failures.
+using TaskFailure = WindowsFailure;
 
 }  // namespace zel_helper

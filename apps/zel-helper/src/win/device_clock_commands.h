@@ -38,6 +38,9 @@ public:
     HandlerResult set_developer_options(const core_model::AdminCommand::SetDeveloperOptions& options) override;
     HandlerResult set_remote_desktop_enabled(bool enabled) override;
     HandlerResult set_update_policy(const core_model::AdminCommand::SetUpdatePolicy& policy) override;
+    HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) override;
+    HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) override;
+    HandlerResult create_system_restore_point(std::string_view description) override;
 };
 
 // Turns one privilege on in the helper's own token; ERROR_NOT_ALL_ASSIGNED counts as failure.

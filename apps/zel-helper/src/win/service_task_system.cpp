@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "win/com_reader.h"
+#include "win/task_walk.h"
 #include "win/system_seams.h"
 #include "win_api/apps.h"
 #include "win_api/error_text.h"
@@ -22,8 +23,6 @@ using win_api::Result;
 
 namespace {
 
-// CLSID_TaskScheduler {0F87369F-A4E5-4CFC-BD3E-73E6154572DD}
-constexpr CLSID kTaskSchedulerClass = {0x0F87369F, 0xA4E5, 0x4CFC, {0xBD, 0x3E, 0x73, 0xE6, 0x15, 0x45, 0x72, 0xDD}};
 constexpr DWORD kNameSurrogateBit = 0x20000000;
 
 class WindowsService final : public OpenedService {
@@ -57,21 +56,16 @@ template <class Act>
 std::optional<TaskFailure> with_task(std::string_view task_path, Act act) {
     const auto parts = split_task_path(task_path);
     if (!parts) return TaskFailure{kTaskPathInvalidCode, kInvalidTaskPathText};
-    auto apartment = win_api::ComApartment::enter(win_api::ComThreading::MultiThreaded);
-    if (!apartment) return TaskFailure{static_cast<std::uint32_t>(E_FAIL), apartment.error()};
-    win_api::ComPtr<ITaskService> service;
-    HRESULT hr = CoCreateInstance(kTaskSchedulerClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ITaskService),
-                                  service.put_void());
-    if (FAILED(hr)) return task_failure(hr);
-    win_api::Variant none[4];
-    hr = service->Connect(*none[0].get(), *none[1].get(), *none[2].get(), *none[3].get());
-    if (FAILED(hr)) return task_failure(hr);
+    auto service = win_api::connect_task_service();
+    if (!service) return TaskFailure{0, service.error()};
     win_api::ComPtr<ITaskFolder> folder;
-    hr = service->GetFolder(win_api::Bstr::from_utf8(parts->folder).get(), folder.put());
+    HRESULT hr = service->object->GetFolder(win_api::Bstr::from_utf8(parts->folder).get(), folder.put());
     if (FAILED(hr)) return task_failure(hr);
+    if (!folder) return task_failure(E_POINTER);
     win_api::ComPtr<IRegisteredTask> task;
     hr = folder->GetTask(win_api::Bstr::from_utf8(parts->name).get(), task.put());
     if (FAILED(hr)) return task_failure(hr);
+    if (!task) return task_failure(E_POINTER);
     hr = act(task.get());
     if (FAILED(hr)) return task_failure(hr);
     return std::nullopt;
