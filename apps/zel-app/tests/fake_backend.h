@@ -113,6 +113,9 @@ public:
 
     // Answers of the elevation helper, by command name ("FlushDnsCache"); ok with "Done" otherwise.
     std::map<std::string, Result<core_model::AdminResponse>> admin_answers;
+    void answer_admin(const std::string& command, Result<core_model::AdminResponse> answer) {
+        admin_answers.insert_or_assign(command, std::move(answer));
+    }
     // Progress events the Windows Update installation reports before its answer.
     std::vector<core_model::AdminEvent> update_progress;
     // Dialog answers: a path, or none for a cancelled dialog.
