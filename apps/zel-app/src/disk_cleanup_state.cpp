@@ -37,8 +37,8 @@ std::string scan_path_key(std::string_view path) {
             key += disk ? core_model::ascii_lower(prefix->first) : std::string(prefix->first);
             key += '\x01';
             key += prefix->second;
-        } else {
-            key += component.text;
+        } else if (component.kind != core_model::WinComponentKind::RootDir) {
+            key += component.text;  // a root is one separator however it was written
         }
         key += '\0';
     }
