@@ -1,7 +1,6 @@
 // The header's global search, opening a setting, settings routes, the Streamline preview and the
 // shared list state.
 #include <algorithm>
-#include <unordered_set>
 
 #include "core_model/text.h"
 #include "update_handlers.h"
@@ -25,6 +24,17 @@ void make_dynamic_entry(std::vector<core_model::SettingEntry>& list, std::string
     entry.privacy_capability = std::move(capability);
     entry.section = section;
     list.push_back(std::move(entry));
+}
+
+// The pages the dynamic entries come from, in table order.
+std::vector<SharedSnapshot> entry_sources(const App& app) {
+    std::vector<SharedSnapshot> sources;
+    for (LoadKey key : {LoadKey{LoadKind::NetworkTab, tab_byte(NetworkTab::WiFi)}, section_key(Section::Privacy),
+                        section_key(Section::Power), section_key(Section::Apps), section_key(Section::Services)}) {
+        auto found = app.page_data.find(key);
+        sources.push_back(found == app.page_data.end() ? nullptr : found->second);
+    }
+    return sources;
 }
 
 std::vector<core_model::SettingEntry> dynamic_entries(const App& app) {
@@ -63,9 +73,9 @@ std::vector<core_model::SettingEntry> dynamic_entries(const App& app) {
 
 // Ranking order of the search: score, then title bytes; `a` comes first on a full tie because it
 // stands earlier in the combined list.
-bool ranks_before(const core_model::SearchHit& a, const core_model::SearchHit& b) {
-    if (a.score != b.score) return a.score > b.score;
-    return a.entry.title <= b.entry.title;
+bool ranks_before(std::int32_t a_score, const std::string& a_title, std::int32_t b_score, const std::string& b_title) {
+    if (a_score != b_score) return a_score > b_score;
+    return a_title <= b_title;
 }
 
 void set_tab_from_group(App& app, Section section, const std::optional<std::string>& group) {
@@ -119,18 +129,28 @@ void set_tab_from_group(App& app, Section section, const std::optional<std::stri
 
 std::vector<core_model::SearchHit> dynamic_search_entries(const App& app) {
     if (core_model::trim(app.global_search_query).empty()) return {};
+    auto sources = entry_sources(app);
+    if (sources != app.page_entries_cache.sources) {
+        app.page_entries_cache.entries = dynamic_entries(app);
+        app.page_entries_cache.sources = std::move(sources);
+    }
     // Ranking the index and the page entries apart and merging them gives the order of ranking the
-    // combined list, without copying the index on every keystroke.
-    auto index_hits = core_model::search_settings(app.settings_index, app.global_search_query);
-    auto extra = dynamic_entries(app);
-    auto extra_hits = core_model::search_settings(extra, app.global_search_query);
+    // combined list, without copying the index on every keystroke; only the kept hits are copied.
+    const auto& index = app.settings_index;
+    const auto& extra = app.page_entries_cache.entries;
+    auto index_ranked = core_model::rank_settings(index, app.global_search_query);
+    auto extra_ranked = core_model::rank_settings(extra, app.global_search_query);
     std::vector<core_model::SearchHit> kept;
-    std::unordered_set<std::string> ids;
     std::size_t i = 0, j = 0;
-    while (kept.size() < kMaxSearchHits && (i < index_hits.size() || j < extra_hits.size())) {
-        bool take_index = j >= extra_hits.size() || (i < index_hits.size() && ranks_before(index_hits[i], extra_hits[j]));
-        auto& hit = take_index ? index_hits[i++] : extra_hits[j++];
-        if (ids.insert(hit.entry.id).second) kept.push_back(std::move(hit));
+    while (kept.size() < kMaxSearchHits && (i < index_ranked.size() || j < extra_ranked.size())) {
+        bool take_index = j >= extra_ranked.size() ||
+                          (i < index_ranked.size() &&
+                           ranks_before(index_ranked[i].score, index[index_ranked[i].index].title,
+                                        extra_ranked[j].score, extra[extra_ranked[j].index].title));
+        const core_model::SettingEntry& entry = take_index ? index[index_ranked[i].index] : extra[extra_ranked[j].index];
+        std::int32_t score = take_index ? index_ranked[i++].score : extra_ranked[j++].score;
+        bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& hit) { return hit.entry.id == entry.id; });
+        if (!seen) kept.push_back(core_model::SearchHit{entry, score});
     }
     return kept;
 }

@@ -124,6 +124,12 @@ struct App {
     std::string global_search_query;
     // `dynamic_search_entries` for the query, kept current by the update function for the results panel.
     std::vector<core_model::SearchHit> global_search_hits;
+    // The entries made from loaded pages, rebuilt only when one of the pages they come from changes.
+    struct PageEntriesCache {
+        std::vector<SharedSnapshot> sources;
+        std::vector<core_model::SettingEntry> entries;
+    };
+    mutable PageEntriesCache page_entries_cache;
     std::vector<core_model::SettingEntry> settings_index;
     std::string list_query;
     std::string list_filter = kListFilterAll;
