@@ -34,6 +34,9 @@ std::optional<std::uint32_t> dword_from_bytes(std::span<const std::uint8_t> data
 std::string wide_to_string(const wchar_t* units, std::size_t count);
 // UTF-8 to UTF-16 for a Windows call (invalid bytes become U+FFFD).
 std::wstring to_wide(std::string_view utf8);
+// File-system paths travel as WTF-8, so a name holding an unpaired surrogate still names its file.
+std::wstring path_to_wide(std::string_view wtf8_path);
+std::string path_from_wide(const wchar_t* units, std::size_t count);
 
 // Owns an open registry key; closed with RegCloseKey (result ignored) when released. Converts
 // to HKEY so that an owned key and a predefined root pass to the helpers alike.

@@ -20,6 +20,16 @@ std::string wide_to_string(const wchar_t* units, std::size_t count) {
     return wide_to_string(std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
 }
 
+std::wstring path_to_wide(std::string_view wtf8_path) {
+    std::u16string units = core_model::wtf8_to_utf16(wtf8_path);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string path_from_wide(const wchar_t* units, std::size_t count) {
+    if (!units) return {};
+    return core_model::utf16_to_wtf8(std::u16string_view(reinterpret_cast<const char16_t*>(units), count));
+}
+
 std::wstring to_wide(std::string_view utf8) {
     std::u16string u = core_model::utf8_to_utf16_lossy(utf8);
     return std::wstring(u.begin(), u.end());

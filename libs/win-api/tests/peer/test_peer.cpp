@@ -1,5 +1,6 @@
-// A second process for the Windows tests: a settings-route receiver, an argument printer and a
-// sleeper for the process runner's deadline.
+// A second process for the Windows tests: a settings-route receiver, an argument printer, a
+// sleeper for the process runner's deadline, and a recorder for programs the library starts
+// without waiting (uninstallers, Explorer).
 #include <windows.h>
 
 #include <cstdio>
@@ -45,9 +46,34 @@ int receive_routes(const std::wstring& release, const std::wstring& done) {
     return 0;
 }
 
+// When the environment names a record file and an event ("file|event"), the whole command line
+// and then each argument (one per line, in brackets) go to that file, and the event is set.
+bool record_command_line(int argc, wchar_t** argv) {
+    wchar_t target[1024] = {};
+    DWORD n = GetEnvironmentVariableW(L"QV_PEER_RECORD", target, 1024);
+    if (n == 0 || n >= 1024) return false;
+    std::wstring spec(target, n);
+    const std::size_t bar = spec.find(L'|');
+    if (bar == std::wstring::npos) return false;
+    std::string text = win_api::wide_to_string(GetCommandLineW(), std::wcslen(GetCommandLineW())) + "\n";
+    for (int i = 1; i < argc; ++i) text += "[" + win_api::wide_to_string(argv[i], std::wcslen(argv[i])) + "]\n";
+    HANDLE file = CreateFileW(spec.substr(0, bar).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    if (HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, spec.substr(bar + 1).c_str())) {
+        SetEvent(done);
+        CloseHandle(done);
+    }
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (record_command_line(argc, argv)) return 0;
     if (argc < 2) return 64;
     std::wstring mode = argv[1];
     if (mode == L"--route-receiver" && argc >= 4) return receive_routes(argv[2], argv[3]);
