@@ -4,7 +4,7 @@ namespace zel_app {
 
 ui::Task App::update(const Message& message) {
     std::string query_before = global_search_query;
-    ui::Task task = std::visit([this](const auto& variant) { return handlers::on(*this, variant); }, message.value);
+    ui::Task task = std::visit([this](const auto& variant) { return handlers::on(*this, variant); }, message.variant());
     // The results panel reads the stored hits: keep them in step with the query and the page data.
     if (global_search_query.empty()) {
         global_search_hits.clear();
@@ -13,26 +13,6 @@ ui::Task App::update(const Message& message) {
         if (!message.is<Message::GlobalSearchChanged>()) global_search_hits = dynamic_search_entries(*this);
     }
     return task;
-}
-
-namespace {
-
-template <class T>
-bool payload_equal(const T& a, const T& b) {
-    if constexpr (std::equality_comparable<T>) return a == b;
-    else return false;
-}
-
-}  // namespace
-
-bool operator==(const Message& a, const Message& b) {
-    if (a.value.index() != b.value.index()) return false;
-    return std::visit(
-        [&](const auto& left) {
-            using T = std::decay_t<decltype(left)>;
-            return payload_equal(left, std::get<T>(b.value));
-        },
-        a.value);
 }
 
 namespace handlers {

@@ -41,7 +41,7 @@ void reviewing(DiskCleanupState& d) {
     d.review_open = true;
 }
 void running(Harness& h) {
-    h.app->disk_scan.running = RunningScan{h.backend().spawn_disk_scan("\\\\?\\C:\\Data"), "\\\\?\\C:\\Data"};
+    h.app->disk_scan.running = RunningScan{h.backend().spawn_disk_scan("\\\\?\\C:\\Data"), "\\\\?\\C:\\Data", {}, 0, 0, 0};
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ TEST(Drafts, PageBoundSettersOnlyTakeEffectWhileThePageCanAct) {
     h.send(Message::AccessibilityDraftChanged{larger});
     h.send(Message::SolidColorChanged{1, 2, 3});
     h.send(Message::InputDraftChanged{win_api::InputSettings{}});
-    h.send(Message::FirewallRuleDraftChanged{FirewallRuleDraft{"Web"}});
+    FirewallRuleDraft web;
+    web.name = "Web";
+    h.send(Message::FirewallRuleDraftChanged{web});
     h.send(Message::UpdatePolicyDraftChanged{UpdatePolicyDraft{8, 17, std::nullopt, std::nullopt}});
     EXPECT_FALSE(app.accessibility_draft);
     EXPECT_FALSE(app.solid_color);

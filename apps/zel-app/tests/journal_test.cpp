@@ -176,8 +176,8 @@ TEST(Journal, ParseUndoEntry) {
 
 TEST(Undo, RestoresTheNewestEntryWhenItIsStillTheOneShown) {
     FakeBackend backend;
-    apply_action(R::SetStartupEnabled{"HKCU:Chat", "Chat", false}, backend);
-    apply_action(R::SetPrivacyPermission{"webcam", true}, backend);
+    (void)apply_action(R::SetStartupEnabled{"HKCU:Chat", "Chat", false}, backend);
+    (void)apply_action(R::SetPrivacyPermission{"webcam", true}, backend);
     auto entries = journal(backend);
     ASSERT_EQ(entries.size(), 2u);
 
@@ -205,7 +205,7 @@ TEST(Undo, RestoresTheNewestEntryWhenItIsStillTheOneShown) {
 
 TEST(Undo, RefusesWhatCannotBeRestoredAndKeepsTheEntry) {
     FakeBackend backend;
-    apply_action(R::ActivatePowerPlan{"8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C"}, backend);
+    (void)apply_action(R::ActivatePowerPlan{"8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C"}, backend);
     auto entry = journal(backend).back();
     // Another program activated a third plan meanwhile.
     for (auto& plan : backend.power_plans) plan.active = plan.name == "Quiet work";
@@ -213,7 +213,7 @@ TEST(Undo, RefusesWhatCannotBeRestoredAndKeepsTheEntry) {
     EXPECT_EQ(message_text(differs), "error: The current Windows setting differs from the recorded change.");
     EXPECT_EQ(journal(backend).size(), 1u);
 
-    apply_action(R::SetWallpaper{std::nullopt, "C:\\new.jpg", win_api::WallpaperFit::Fit}, backend);
+    (void)apply_action(R::SetWallpaper{std::nullopt, "C:\\new.jpg", win_api::WallpaperFit::Fit}, backend);
     auto wallpaper = journal(backend).back();
     EXPECT_EQ(message_text(apply_action(R::UndoLatest{wallpaper}, backend)), "error: This entry cannot be undone.");
     EXPECT_EQ(journal(backend).size(), 2u);
@@ -221,10 +221,10 @@ TEST(Undo, RefusesWhatCannotBeRestoredAndKeepsTheEntry) {
 
 TEST(Undo, DismissRemovesOnlyTheEntryThatWasShown) {
     FakeBackend backend;
-    apply_action(R::SetStartupEnabled{"HKCU:Chat", "Chat", false}, backend);
+    (void)apply_action(R::SetStartupEnabled{"HKCU:Chat", "Chat", false}, backend);
     auto shown = journal(backend).back();
     // Another window journals a change after the page was drawn.
-    apply_action(R::SetPrivacyPermission{"webcam", true}, backend);
+    (void)apply_action(R::SetPrivacyPermission{"webcam", true}, backend);
     auto refused = apply_action(R::DismissLatestUndo{shown}, backend);
     EXPECT_EQ(message_text(refused), "error: History changed. Review the latest entry and try again.");
     EXPECT_EQ(journal(backend).size(), 2u);

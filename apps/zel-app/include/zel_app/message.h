@@ -3,6 +3,7 @@
 // from another process and job answer reaches `App::update` as one of these. Copyable: a control
 // keeps the message it was built with and hands out a copy each time it fires.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -309,21 +310,27 @@ struct Message {
         ConfirmRuleDeletion, InputDraftChanged, CheckForUpdates, UpdateScanFinished, ProxyEnabledToggled,
         ProxyServerChanged, ProxyBypassChanged, VolumeDragged, ApplyVolume, WindowWidthChanged, ToggleNewRuleForm>;
 
-    Variant value;
+    Message();  // Refresh
+    template <class T>
+        requires(std::is_constructible_v<Variant, T &&> && !std::is_same_v<std::decay_t<T>, Message>)
+    Message(T&& v) : value_(new Variant(std::forward<T>(v)), &destroy) {}  // NOLINT: implicit by design
 
-    Message() : value(Refresh{}) {}
+    const Variant& variant() const { return *value_; }
+    std::size_t index() const { return value_->index(); }
     template <class T>
-        requires std::is_constructible_v<Variant, T&&>
-    Message(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
-
+    bool is() const { return std::holds_alternative<T>(*value_); }
     template <class T>
-    bool is() const { return std::holds_alternative<T>(value); }
-    template <class T>
-    const T* get_if() const { return std::get_if<T>(&value); }
+    const T* get_if() const { return std::get_if<T>(value_.get()); }
 
     // Same variant and equal payload; payloads that carry job results or editor actions never
     // compare equal. Timers are identified by their message, so ticks must compare by value.
     friend bool operator==(const Message& a, const Message& b);
+
+private:
+    // The payload is immutable and shared, so copying a message (every control holds one) is cheap,
+    // and the variant's own copy, assignment and destruction are compiled once, in one file.
+    static void destroy(const Variant* value);
+    std::shared_ptr<const Variant> value_;
 };
 
 inline constexpr std::size_t kMessageVariantCount = std::variant_size_v<Message::Variant>;
