@@ -89,6 +89,8 @@ Result<std::vector<std::string>> reg_value_names(HKEY key);
 Result<std::vector<std::string>> reg_subkey_names(HKEY key, std::uint32_t max_count);
 
 Status reg_set_value(HKEY key, std::string_view name, DWORD type, std::span<const std::uint8_t> data);
+// A REG_DWORD, four bytes little-endian.
+Status reg_set_dword(HKEY key, std::string_view name, std::uint32_t value);
 // Refuses a text holding NUL with "{name} contains a null character".
 Status reg_set_string(HKEY key, std::string_view name, std::string_view text, DWORD type);
 // A missing value is a failure here.
