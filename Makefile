@@ -5,7 +5,7 @@ WINDOWS := build/windows
 ROUTE   ?= panel.Overview
 GEN     := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench bench-wine screenshot fuzz clean
+.PHONY: all deps native windows test test-native test-windows run bench screenshot fuzz clean
 
 all: native windows
 
@@ -41,10 +41,6 @@ screenshot: windows
 bench: native
 	@ls $(NATIVE)/bench/bench_* >/dev/null 2>&1 || { echo "No benchmarks are built." >&2; exit 1; }
 	@for b in $(NATIVE)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
-
-# Benchmarks that need Windows file systems, run under Wine.
-bench-wine: deps
-	@bash scripts/bench-wine.sh
 
 # Fuzz targets (clang + libFuzzer), each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

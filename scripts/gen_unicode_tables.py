@@ -1,43 +1,108 @@
 #!/usr/bin/env python3
 """Generates libs/core-model/src/unicode_tables.inc: case mappings and character properties for
 core_model's to_lower/to_upper/is_alphabetic/is_numeric, so that Linux and Windows builds share one
-set of tables instead of depending on the C library or the system locale.
+set of tables instead of depending on the C library, the system locale or a language runtime.
 
-Run from the repository root:  python3 scripts/gen_unicode_tables.py
+Everything is read from the Unicode Character Database files that Debian's `unicode-data` package
+installs under /usr/share/unicode (another folder holding the same files may be given):
 
-Python's unicodedata has no derived properties, so they are built from what it has:
-- Case mappings come from str.lower()/str.upper(), which apply the full (one-to-many) mappings.
-- Alphabetic: str.isalpha() (Lu Ll Lt Lm Lo) plus Nl. Other_Alphabetic marks are not included.
-- Numeric: general categories Nd, Nl, No.
-- Cased (for the final sigma rule): Lu Ll Lt or any character with a case mapping.
-- Case_Ignorable (for the final sigma rule): Mn Me Cf Lm Sk plus the word-internal punctuation
-  that Unicode lists for it (apostrophes, full stop, colon, middle dots).
+    apt-get install unicode-data
+    python3 scripts/gen_unicode_tables.py [UCD folder]
+
+- UnicodeData.txt: general categories (Numeric = Nd, Nl, No) and the simple case mappings.
+- SpecialCasing.txt: the unconditional one-to-many mappings, which replace the simple ones (the
+  conditional and language-specific lines are left out; the final sigma rule lives in the code).
+- DerivedCoreProperties.txt: Alphabetic (letters, Nl and Other_Alphabetic, so vowel signs and
+  points of Hebrew, Thai, Devanagari and other scripts count as letters), Cased and
+  Case_Ignorable (the final sigma rule).
+
+The generated file is committed, so builds never need the package.
 """
 import os
 import sys
-import unicodedata
 
 MAX = 0x110000
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libs", "core-model", "src",
-                   "unicode_tables.inc")
-
-CASE_IGNORABLE_EXTRA = {0x0027, 0x002E, 0x003A, 0x005E, 0x0060, 0x00A8, 0x00AD, 0x00AF, 0x00B4,
-                        0x00B7, 0x00B8, 0x0387, 0x055F, 0x05F4, 0x2018, 0x2019, 0x2024, 0x2027,
-                        0xFE13, 0xFE52, 0xFE55, 0xFF07, 0xFF0E, 0xFF1A}
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "libs", "core-model", "src", "unicode_tables.inc")
+DEFAULT_UCD = "/usr/share/unicode"
 
 
-def chars():
-    for cp in range(MAX):
-        if 0xD800 <= cp <= 0xDFFF:
+def data_lines(path):
+    """The fields of every data line (comments and blank lines dropped), stripped."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                yield [field.strip() for field in line.split(";")]
+
+
+def code_range(text):
+    if ".." in text:
+        lo, hi = text.split("..")
+        return int(lo, 16), int(hi, 16)
+    cp = int(text, 16)
+    return cp, cp
+
+
+def read_unicode_data(ucd):
+    """General category of every code point and the simple lower and upper mappings."""
+    category = {}
+    lower, upper = {}, {}
+    first = None
+    for fields in data_lines(os.path.join(ucd, "UnicodeData.txt")):
+        cp = int(fields[0], 16)
+        name, cat = fields[1], fields[2]
+        if name.endswith(", First>"):
+            first = cp
             continue
-        yield cp, chr(cp)
+        if name.endswith(", Last>"):
+            for c in range(first, cp + 1):
+                category[c] = cat
+            first = None
+            continue
+        category[cp] = cat
+        if fields[12]:
+            upper[cp] = [int(fields[12], 16)]
+        if fields[13]:
+            lower[cp] = [int(fields[13], 16)]
+    return category, lower, upper
 
 
-def ranges(pred):
+def apply_special_casing(ucd, lower, upper):
+    for fields in data_lines(os.path.join(ucd, "SpecialCasing.txt")):
+        # code; lower; title; upper; [condition list;]
+        if len(fields) > 4 and fields[4]:
+            continue  # conditional or language-specific
+        cp = int(fields[0], 16)
+        for table, text in ((lower, fields[1]), (upper, fields[3])):
+            mapped = [int(x, 16) for x in text.split()]
+            if mapped == [cp]:
+                table.pop(cp, None)
+            else:
+                table[cp] = mapped
+
+
+def read_derived(ucd, wanted):
+    props = {name: set() for name in wanted}
+    for fields in data_lines(os.path.join(ucd, "DerivedCoreProperties.txt")):
+        if len(fields) >= 2 and fields[1] in props:
+            lo, hi = code_range(fields[0])
+            props[fields[1]].update(range(lo, hi + 1))
+    return props
+
+
+def read_version(ucd):
+    with open(os.path.join(ucd, "DerivedCoreProperties.txt"), encoding="utf-8") as f:
+        head = f.readline()
+    # "# DerivedCoreProperties-15.0.0.txt"
+    return head.strip().lstrip("#").strip().removeprefix("DerivedCoreProperties-").removesuffix(".txt")
+
+
+def ranges(members):
     out = []
     start = None
     for cp in range(MAX + 1):
-        inside = cp < MAX and not (0xD800 <= cp <= 0xDFFF) and pred(chr(cp))
+        inside = cp < MAX and not (0xD800 <= cp <= 0xDFFF) and cp in members
         if inside and start is None:
             start = cp
         elif not inside and start is not None:
@@ -46,17 +111,15 @@ def ranges(pred):
     return out
 
 
-def mappings(fn):
+def split_mappings(table):
     single, multi = [], []
-    for cp, ch in chars():
-        mapped = fn(ch)
-        if mapped == ch:
-            continue
+    for cp in sorted(table):
+        mapped = table[cp]
         if len(mapped) == 1:
-            single.append((cp, ord(mapped)))
+            single.append((cp, mapped[0]))
         else:
-            assert len(mapped) <= 3, (hex(cp), mapped)
-            multi.append((cp, [ord(c) for c in mapped]))
+            assert 1 < len(mapped) <= 3, (hex(cp), mapped)
+            multi.append((cp, mapped))
     return single, multi
 
 
@@ -83,29 +146,29 @@ def emit_multi(f, name, items):
 
 
 def main():
-    lower_single, lower_multi = mappings(str.lower)
-    upper_single, upper_multi = mappings(str.upper)
+    ucd = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_UCD
+    if not os.path.exists(os.path.join(ucd, "DerivedCoreProperties.txt")):
+        sys.exit(f"{ucd} holds no Unicode Character Database (apt-get install unicode-data)")
+    category, lower, upper = read_unicode_data(ucd)
+    apply_special_casing(ucd, lower, upper)
+    derived = read_derived(ucd, ("Alphabetic", "Cased", "Case_Ignorable"))
+    numeric = {cp for cp, cat in category.items() if cat in ("Nd", "Nl", "No")}
 
-    def cased(ch):
-        return (unicodedata.category(ch) in ("Lu", "Ll", "Lt") or ch.lower() != ch
-                or ch.upper() != ch)
-
-    def case_ignorable(ch):
-        return (unicodedata.category(ch) in ("Mn", "Me", "Cf", "Lm", "Sk")
-                or ord(ch) in CASE_IGNORABLE_EXTRA)
+    lower_single, lower_multi = split_mappings(lower)
+    upper_single, upper_multi = split_mappings(upper)
 
     with open(OUT, "w", encoding="ascii", newline="\n") as f:
-        f.write("// Generated by scripts/gen_unicode_tables.py from Unicode "
-                f"{unicodedata.unidata_version}; do not edit.\n")
+        f.write("// Generated by scripts/gen_unicode_tables.py from the Unicode Character Database "
+                f"{read_version(ucd)}; do not edit.\n")
         f.write("// Included by unicode.cpp inside its own namespace; sorted for binary search.\n\n")
         emit_single(f, "kLowerSingle", lower_single)
         emit_multi(f, "kLowerMulti", lower_multi)
         emit_single(f, "kUpperSingle", upper_single)
         emit_multi(f, "kUpperMulti", upper_multi)
-        emit_ranges(f, "kAlphabetic", ranges(lambda ch: ch.isalpha() or unicodedata.category(ch) == "Nl"))
-        emit_ranges(f, "kNumeric", ranges(lambda ch: unicodedata.category(ch) in ("Nd", "Nl", "No")))
-        emit_ranges(f, "kCased", ranges(cased))
-        emit_ranges(f, "kCaseIgnorable", ranges(case_ignorable))
+        emit_ranges(f, "kAlphabetic", ranges(derived["Alphabetic"]))
+        emit_ranges(f, "kNumeric", ranges(numeric))
+        emit_ranges(f, "kCased", ranges(derived["Cased"]))
+        emit_ranges(f, "kCaseIgnorable", ranges(derived["Case_Ignorable"]))
     print(f"wrote {os.path.normpath(OUT)}", file=sys.stderr)
 
 

@@ -3,10 +3,11 @@
 // each entry opened for its metadata without following links), with no rules, lists or totals.
 // Target: the scan costs at most 1.3 times the bare walk. Prints files per second for both.
 //
-//   bench_disk_scan.exe [folder] [--keep]
+//   bench_win_disk_scan_bench.exe [folder] [--keep]   (scripts/wine-bench.sh runs it under Wine)
 // The tree goes to "qv-scan-bench" in the user's profile unless a folder is given; it is reused when
 // it is already complete and removed at the end unless --keep is given.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -141,10 +142,12 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+int main() {
     std::wstring root = profile_folder() + L"\\qv-scan-bench";
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    for (int i = 1; argv && i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--keep") {
             keep = true;

@@ -47,6 +47,22 @@ int share(int weight, std::size_t q, std::size_t t) {
   return static_cast<int>(static_cast<std::uint64_t>(weight) * q / t);
 }
 
+// The query's byte length with every run of white space counted as its first blank alone, so that
+// padding a query with blanks cannot lift a partial match; a single blank keeps its own UTF-8
+// length (U+3000 counts three bytes).
+std::size_t blank_runs_once_length(std::string_view query) {
+  std::size_t length = 0;
+  bool in_run = false;
+  for (std::size_t pos = 0; pos < query.size();) {
+    const std::size_t start = pos;
+    const char32_t c = decode_utf8_at(query, pos);
+    const bool blank = core_model::is_white_space(c);
+    if (!blank || !in_run) length += pos - start;
+    in_run = blank;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::string_view scope_name(SearchScope scope) {
@@ -167,13 +183,7 @@ std::optional<int> match_score(std::string_view text, std::string_view query,
         return !seg.empty() && seg.starts_with(token);
       });
     });
-    if (all_prefix) {
-      // Measured with white-space runs collapsed and never beyond the text, so padding a query with
-      // blanks (or repeating a word) cannot lift a partial match above the exact and segment ones.
-      std::size_t measured = tokens.size() - 1;
-      for (std::string_view token : tokens) measured += token.size();
-      return 190 + share(20, std::min(measured, t), t);
-    }
+    if (all_prefix) return 190 + share(20, blank_runs_once_length(query), t);
   }
   if (segment_prefix) return 175 + share(25, q, t);
   if (tokens.size() > 1) return 135;  // every token is contained (checked above)

@@ -68,8 +68,13 @@ class StdOutputFile final : public OutputFile {
 
 class StdInputFile final : public InputFile {
  public:
-  explicit StdInputFile(const fs::path& path) : in_(path, std::ios::binary) {}
+  explicit StdInputFile(const fs::path& path) : in_(path, std::ios::binary) {
+    std::error_code ec;
+    const auto bytes = fs::file_size(path, ec);
+    if (!ec) size_ = bytes;
+  }
   bool good() const { return in_.is_open(); }
+  std::optional<std::uint64_t> size() override { return size_; }
   std::optional<std::size_t> read(char* data, std::size_t size) override {
     in_.read(data, static_cast<std::streamsize>(size));
     if (in_.bad()) return std::nullopt;
@@ -78,6 +83,7 @@ class StdInputFile final : public InputFile {
 
  private:
   std::ifstream in_;
+  std::optional<std::uint64_t> size_;
 };
 
 class StdFileSystem final : public FileSystem {

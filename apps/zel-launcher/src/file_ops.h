@@ -4,6 +4,7 @@
 // build has standard_file_system() on the C++ library. Paths are WTF-8 text, since Windows names
 // may hold unpaired surrogates.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ class InputFile {
   virtual ~InputFile() = default;
   // Up to `size` bytes; 0 at the end; nothing on a read error.
   virtual std::optional<std::size_t> read(char* data, std::size_t size) = 0;
+  // The file's size in bytes when it is known; only a hint for sizing buffers.
+  virtual std::optional<std::uint64_t> size() { return std::nullopt; }
 };
 
 class FileSystem {

@@ -18,53 +18,102 @@ namespace {
 
 constexpr std::uint32_t kBlock = 4096;
 
-// First occurrence of `needle` (at least 2 bytes) in hay[from, end), or npos. Compares the needle's
-// first and last bytes at 16 positions at once and checks the middle only where both agree, which
-// beats a byte-wise first-character scan on names full of common letters.
-std::size_t find_needle(std::string_view hay, std::size_t from, std::size_t end, std::string_view needle) {
-  const std::size_t k = needle.size();
-  if (end < k || from > end - k) return std::string_view::npos;
-  const char* p = hay.data();
-  const std::size_t last_start = end - k;  // last position where the needle still fits
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(needle.front());
-  const __m128i last = _mm_set1_epi8(needle.back());
-  for (; i + 15 <= last_start; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    while (mask != 0) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (std::memcmp(p + i + bit + 1, needle.data() + 1, k - 2) == 0) return i + bit;
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i <= last_start; ++i)
-    if (p[i] == needle.front() && p[i + k - 1] == needle.back() && std::memcmp(p + i + 1, needle.data() + 1, k - 2) == 0)
-      return i;
-  return std::string_view::npos;
+constexpr std::size_t kChunk = 64;
+
+int popcount64(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
 }
 
-// NUL bytes in p[from, to): the number of folded names that end there.
-std::size_t count_nuls(const char* p, std::size_t from, std::size_t to) {
-  std::size_t n = 0;
-  std::size_t i = from;
+// Bit i stands for byte o + i of a 64-byte chunk: `nul` marks the ends of names, `hit` the
+// positions where the needle may start (its first and last bytes agree).
+struct ChunkMasks {
+  std::uint64_t nul = 0;
+  std::uint64_t hit = 0;
+};
+
+ChunkMasks chunk_masks(const char* p, std::size_t o, std::size_t end, std::string_view needle) {
+  const std::size_t k = needle.size();
+  ChunkMasks m;
 #if defined(__SSE2__)
-  // Each NUL becomes a 1 byte; _mm_sad_epu8 adds the bytes of each half into 64-bit lanes.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i one = _mm_set1_epi8(1);
-  __m128i sums = zero;
-  for (; i + 16 <= to; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(a, zero), one), zero));
+  if (o + kChunk + k - 1 <= end) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    for (int j = 0; j < 4; ++j) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j + k - 1));
+      const auto nul = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))));
+      const auto hit = static_cast<std::uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)))));
+      m.nul |= nul << (16 * j);
+      m.hit |= hit << (16 * j);
+    }
+    return m;
   }
-  n = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 #endif
-  for (; i < to; ++i) n += p[i] == '\0';
-  return n;
+  const std::size_t stop = std::min(o + kChunk, end);
+  for (std::size_t i = o; i < stop; ++i) {
+    if (p[i] == '\0') m.nul |= 1ull << (i - o);
+    if (i + k <= end && p[i] == needle.front() && p[i + k - 1] == needle.back()) m.hit |= 1ull << (i - o);
+  }
+  return m;
+}
+
+// Bits at and above `from` (0 to 64).
+std::uint64_t from_bit(std::size_t from) { return from >= 64 ? 0 : ~0ull << from; }
+
+// Walks the folded names of one block, [begin, end) holding entries from `first_entry` on, and
+// calls visit(entry, name start, name end) in index order for every name that holds the needle
+// (each name once), or, when `after_nul`, for every name that the needle (a NUL and the query)
+// shows to start with the query. Only the folded bytes are read: the entry of a hit is the count
+// of name ends before it.
+template <class Visit>
+void scan_block(const char* p, std::size_t begin, std::size_t end, std::uint32_t first_entry,
+                std::string_view needle, bool after_nul, Visit&& visit) {
+  const std::size_t k = needle.size();
+  std::uint32_t chunk_entry = first_entry;  // the entry holding the chunk's first byte
+  std::size_t chunk_start = begin;          // where that entry's name starts
+  std::size_t skip_until = begin;           // hits before this lie in names already visited
+  for (std::size_t o = begin; o < end; o += kChunk) {
+    const ChunkMasks m = chunk_masks(p, o, end, needle);
+    std::uint64_t hits = skip_until > o ? m.hit & from_bit(skip_until - o) : m.hit;
+    while (hits != 0) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctzll(hits));
+      const std::size_t at = o + bit;
+      if (k > 2 && std::memcmp(p + at + 1, needle.data() + 1, k - 2) != 0) {
+        hits &= hits - 1;
+        continue;
+      }
+      const std::uint64_t below = m.nul & ~from_bit(bit);
+      std::uint32_t entry;
+      std::size_t start;
+      if (after_nul) {
+        entry = chunk_entry + static_cast<std::uint32_t>(popcount64(below)) + 1;
+        start = at + 1;
+      } else {
+        entry = chunk_entry + static_cast<std::uint32_t>(popcount64(below));
+        start = below != 0 ? o + 64 - static_cast<std::size_t>(__builtin_clzll(below)) : chunk_start;
+      }
+      // The name ends at the first NUL from the hit on (the NUL of a hit after a name is not its own).
+      const std::size_t from = after_nul ? at + 1 : at;
+      const std::uint64_t ends = m.nul & from_bit(from - o);
+      std::size_t name_end;
+      if (ends != 0) {
+        name_end = o + static_cast<std::size_t>(__builtin_ctzll(ends));
+      } else {
+        const std::size_t next = o + kChunk;
+        name_end = static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + next, 0, end - next)) - p);
+      }
+      visit(entry, start, name_end);
+      skip_until = after_nul ? name_end : name_end + 1;
+      hits = skip_until >= o + kChunk ? 0 : hits & from_bit(skip_until - o);
+    }
+    chunk_entry += static_cast<std::uint32_t>(popcount64(m.nul));
+    if (m.nul != 0) chunk_start = o + 64 - static_cast<std::size_t>(__builtin_clzll(m.nul));
+  }
 }
 
 std::vector<std::string_view> split_segments(std::string_view q) {
@@ -112,6 +161,41 @@ FileSearchState::FileSearchState(const FileIndex& i, std::string_view q, std::si
       heap_limit(limit > std::numeric_limits<std::size_t>::max() / 3 ? std::numeric_limits<std::size_t>::max()
                                                                    : std::max<std::size_t>(24, 3 * limit)) {}
 
+namespace {
+
+constexpr std::size_t kFolderMemo = 4096;
+
+// Noise anywhere on the chain wins, then Boost anywhere, else Neutral.
+FolderClass combine(FolderClass a, FolderClass b) {
+  if (a == FolderClass::Noise || b == FolderClass::Noise) return FolderClass::Noise;
+  if (a == FolderClass::Boost || b == FolderClass::Boost) return FolderClass::Boost;
+  return FolderClass::Neutral;
+}
+
+// The class of `folder` and every folder above it, as the walk from an entry's parent to its root
+// decides it; remembered per folder for the rest of the search.
+FolderClass chain_class(FileSearchState& s, std::uint32_t folder) {
+  const FileIndex& index = s.index;
+  if (s.folder_classes.empty()) s.folder_classes.assign(kFolderMemo, {kNoEntry, FolderClass::Neutral});
+  s.chain.clear();
+  FolderClass above = FolderClass::Neutral;
+  for (std::uint32_t at = folder; at != kNoEntry; at = index.entries[at].parent) {
+    const auto& slot = s.folder_classes[at % kFolderMemo];
+    if (slot.first == at) {
+      above = slot.second;
+      break;
+    }
+    s.chain.push_back(at);
+  }
+  for (auto it = s.chain.rbegin(); it != s.chain.rend(); ++it) {
+    above = combine(classify_folder_name(entry_folded_name(index, *it)), above);
+    s.folder_classes[*it % kFolderMemo] = {*it, above};
+  }
+  return above;
+}
+
+}  // namespace
+
 void match_entry(FileSearchState& s, std::uint32_t e) {
   const auto kind = match_kind(s, e);
   if (!kind) return;
@@ -120,15 +204,8 @@ void match_entry(FileSearchState& s, std::uint32_t e) {
   FileMatch m{*kind, FolderClass::Boost, entry_folded_name(index, e).size(), e};
   // Even the best folder class could not get in: skip the ancestor walk.
   if (full && !(m < s.heap.front())) return;
-  m.folder = FolderClass::Neutral;
-  for (std::uint32_t at = index.entries[e].parent; at != kNoEntry; at = index.entries[at].parent) {
-    const FolderClass c = classify_folder_name(entry_folded_name(index, at));
-    if (c == FolderClass::Noise) {
-      m.folder = c;
-      break;
-    }
-    if (c == FolderClass::Boost) m.folder = c;
-  }
+  const std::uint32_t parent = index.entries[e].parent;
+  m.folder = parent == kNoEntry ? FolderClass::Neutral : chain_class(s, parent);
   if (full && !(m < s.heap.front())) return;
   if (counts_removed(index, e)) return;
   if (full) {
@@ -146,10 +223,12 @@ FolderClass classify_folder_name(std::string_view name) {
       ".git",         "winsxs",       ".cargo",        "target",        "appdata",       "windows",
       "programdata",  "__pycache__",  "node_modules",  "$recycle.bin",  "program files", "program files (x86)"};
   if (name.size() < 4 || name.size() > 19) return FolderClass::Neutral;
+  // Most names differ from every listed one in their first byte.
+  const char first = name.front();
   for (std::string_view n : noise)
-    if (n == name) return FolderClass::Noise;
+    if (n.front() == first && n == name) return FolderClass::Noise;
   for (std::string_view n : boost)
-    if (n == name) return FolderClass::Boost;
+    if (n.front() == first && n == name) return FolderClass::Boost;
   return FolderClass::Neutral;
 }
 
@@ -195,34 +274,41 @@ std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shar
     s.heap.reserve(std::min<std::size_t>(s.heap_limit, 4096) + 1);
 
     const auto count = static_cast<std::uint32_t>(index.entries.size());
-    if (needle.size() < 3) {
-      for (std::uint32_t e = 0; e < count; ++e) {
-        if (e % kBlock == 0 && is_stale()) return std::nullopt;
-        match_entry(s, e);
+    const std::string_view folded = index.folded;
+    // A name can only get in when its best possible candidate beats the worst one kept; the
+    // records of the others are never read.
+    const auto visit = [&](std::uint32_t entry, std::size_t start, std::size_t name_end) {
+      if (s.heap.size() >= s.heap_limit) {
+        const std::string_view name = folded.substr(start, name_end - start);
+        MatchKind best = MatchKind::Exact;  // a path query matches exactly or not at all
+        if (!s.path_form)
+          best = !name.starts_with(q) ? MatchKind::Contains
+                                      : (name.size() == q.size() ? MatchKind::Exact : MatchKind::Prefix);
+        if (!(FileMatch{best, FolderClass::Boost, name.size(), entry} < s.heap.front())) return;
       }
-    } else {
-      const std::string_view folded = index.folded;
-      for (std::uint32_t block = 0; block < count; block += kBlock) {
-        if (is_stale()) return std::nullopt;
-        const std::uint32_t block_end = count - block > kBlock ? block + kBlock : count;
-        const std::size_t begin = index.entries[block].folded_offset;
-        const std::size_t end = block_end < count ? index.entries[block_end].folded_offset : folded.size();
-        // The scan moves forward through the block; the entry holding an occurrence is found by
-        // counting the name ends (NUL bytes) passed since the last one, which stays in the cache
-        // lines just scanned instead of bisecting over the records.
-        std::uint32_t entry = block;
-        std::size_t entry_start = begin;
-        for (std::size_t at = find_needle(folded, entry_start, end, needle); at != std::string_view::npos;
-             at = find_needle(folded, entry_start, end, needle)) {
-          entry += static_cast<std::uint32_t>(count_nuls(folded.data(), entry_start, at));
-          match_entry(s, entry);
-          // Later occurrences in the same name are passed over.
-          const void* nul = std::memchr(folded.data() + at, 0, end - at);
-          entry_start = static_cast<std::size_t>(static_cast<const char*>(nul) - folded.data()) + 1;
-          ++entry;
-          if (entry >= block_end) break;
-        }
+      match_entry(s, entry);
+    };
+    // Once the kept candidates are all exact or prefix matches, only names that start with the
+    // query can still get in: from the next block on the scan looks for the query right after the
+    // end of a name.
+    const std::string after_name = std::string(1, '\0') + q;
+    bool prefix_only = false;
+    for (std::uint32_t block = 0; block < count; block += kBlock) {
+      if (is_stale()) return std::nullopt;
+      const std::uint32_t block_end = count - block > kBlock ? block + kBlock : count;
+      const std::size_t begin = index.entries[block].folded_offset;
+      const std::size_t end = block_end < count ? index.entries[block_end].folded_offset : folded.size();
+      if (!prefix_only) {
+        scan_block(folded.data(), begin, end, block, needle, false, visit);
+        prefix_only = !s.path_form && s.heap.size() >= s.heap_limit && s.heap.front().kind <= MatchKind::Prefix;
+        continue;
       }
+      // The block's first name follows no name end inside the block.
+      if (folded.compare(begin, q.size(), q) == 0) {
+        const auto name_end = folded.find('\0', begin);
+        visit(block, begin, name_end);
+      }
+      scan_block(folded.data(), begin, end, block, after_name, true, visit);
     }
     std::sort_heap(s.heap.begin(), s.heap.end());
     paths.reserve(s.heap.size());

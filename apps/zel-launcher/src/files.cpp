@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "core_model/text.h"
 #include "core_model/winpath.h"
@@ -173,7 +175,36 @@ bool has_digits_tmp_suffix(std::string_view name, std::string_view stem) {
   return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::uint64_t child_hash(std::uint32_t parent, std::string_view name) {
+  std::uint64_t h = std::hash<std::string_view>{}(name) ^ (static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+void lookup_insert(const FileIndex& index, ChildLookup& table, std::uint32_t i) {
+  const std::size_t mask = table.slots.size() - 1;
+  std::size_t at = child_hash(index.entries[i].parent, entry_name(index, i)) & mask;
+  while (table.slots[at] != kNoEntry) at = (at + 1) & mask;
+  table.slots[at] = i;
+  ++table.used;
+}
+
+void lookup_rebuild(FileIndex& index, std::size_t capacity) {
+  ChildLookup table;
+  std::size_t size = 64;
+  while (size < 2 * capacity) size *= 2;
+  table.slots.assign(size, kNoEntry);
+  for (std::uint32_t i = 0; i < index.entries.size(); ++i)
+    if (index.entries[i].parent != kNoEntry) lookup_insert(index, table, i);
+  index.child_lookup = std::move(table);
+}
+
 }  // namespace
+
+void enable_child_lookup(FileIndex& index) {
+  if (!index.child_lookup.enabled()) lookup_rebuild(index, index.entries.size() + 1024);
+}
 
 std::shared_ptr<SharedFileIndex> create_shared_index() { return std::make_shared<SharedFileIndex>(); }
 
@@ -217,6 +248,12 @@ std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent,
   }
   index.folded.push_back('\0');
   ++index.live_count;
+  if (index.child_lookup.enabled() && parent != kNoEntry) {
+    if (2 * (index.child_lookup.used + 1) > index.child_lookup.slots.size())
+      lookup_rebuild(index, 2 * index.entries.size());
+    else
+      lookup_insert(index, index.child_lookup, i);
+  }
   return {true, i};
 }
 
@@ -224,12 +261,6 @@ std::string_view entry_display_name(const FileIndex& index, std::uint32_t i) {
   const std::size_t begin = index.entries[i].name_offset;
   const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].name_offset : index.names.size();
   return std::string_view(index.names).substr(begin, end - begin);
-}
-
-std::string_view entry_folded_name(const FileIndex& index, std::uint32_t i) {
-  const std::size_t begin = index.entries[i].folded_offset;
-  const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].folded_offset : index.folded.size();
-  return std::string_view(index.folded).substr(begin, end - begin - 1);
 }
 
 std::string_view entry_name(const FileIndex& index, std::uint32_t i) {
@@ -253,6 +284,18 @@ std::string entry_path(const FileIndex& index, std::uint32_t i) {
 
 std::pair<bool, std::uint32_t> find_child(const FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
   if (parent >= index.entries.size()) return {false, kNoEntry};
+  if (const ChildLookup& table = index.child_lookup; table.enabled()) {
+    // The newest child of that name, as the walk below would meet it first.
+    const std::size_t mask = table.slots.size() - 1;
+    std::uint32_t best = kNoEntry;
+    for (std::size_t at = child_hash(parent, exact_name) & mask; table.slots[at] != kNoEntry; at = (at + 1) & mask) {
+      const std::uint32_t c = table.slots[at];
+      if (index.entries[c].parent != parent || (best != kNoEntry && c < best)) continue;
+      if (index.removed.contains(c) || entry_name(index, c) != exact_name) continue;
+      best = c;
+    }
+    return {best != kNoEntry, best};
+  }
   for (std::uint32_t c = index.entries[parent].first_child; c != kNoEntry; c = index.entries[c].next_sibling) {
     if (index.removed.contains(c)) continue;
     if (entry_name(index, c) == exact_name) return {true, c};
@@ -296,8 +339,8 @@ bool counts_removed(const FileIndex& index, std::uint32_t i) {
   return false;
 }
 
-void remove_entry(FileIndex& index, std::uint32_t i) {
-  if (i >= index.entries.size() || counts_removed(index, i)) return;
+bool remove_entry(FileIndex& index, std::uint32_t i) {
+  if (i >= index.entries.size() || counts_removed(index, i)) return false;
   // Count what is still live below (subtrees already removed were counted off before).
   std::uint64_t gone = 0;
   std::vector<std::uint32_t> stack{i};
@@ -310,14 +353,29 @@ void remove_entry(FileIndex& index, std::uint32_t i) {
   }
   index.removed.insert(i);
   index.live_count -= std::min(gone, index.live_count);
+  return true;
 }
 
 std::uint64_t live_count(const FileIndex& index) { return index.live_count; }
 
+namespace {
+// Shrinks a buffer to its size plus about 3% (at least 4096 more), so that the additions of the
+// watchers that follow do not copy the whole buffer at once.
+template <class Buffer>
+void shrink_with_room(Buffer& buffer) {
+  const std::size_t room = buffer.size() + std::max<std::size_t>(buffer.size() / 32, 4096);
+  if (buffer.capacity() <= room + room / 8) return;
+  Buffer smaller;
+  smaller.reserve(room);
+  smaller.insert(smaller.end(), buffer.begin(), buffer.end());
+  buffer.swap(smaller);
+}
+}  // namespace
+
 void shrink_index(FileIndex& index) {
-  index.entries.shrink_to_fit();
-  index.names.shrink_to_fit();
-  index.folded.shrink_to_fit();
+  shrink_with_room(index.entries);
+  shrink_with_room(index.names);
+  shrink_with_room(index.folded);
 }
 
 // ---- The index file -----------------------------------------------------------------------------
@@ -399,55 +457,62 @@ void save_file_index(const SharedFileIndex& shared, const std::optional<std::str
 
 namespace {
 
-// Reads the file's chunks in order and hands each one's plain bytes to `use`; false when the file
-// is missing, unreadable or invalid, or when `use` refuses a chunk.
-template <class F>
-bool for_each_chunk(const std::string& path, FileSystem& fs, const ProtectBytes& protect, F&& use) {
+// Sizes the buffers of an index being loaded once its first chunk is parsed, by extrapolating that
+// chunk's records and name bytes over the file's size, so a large index is not copied over and over
+// while it grows. Every figure is bounded by what the bytes left in the file could hold (a record
+// takes at least 7 bytes, a name at most 3 UTF-8 bytes for 2 stored bytes), never by a declared
+// length.
+void reserve_from_first_chunk(FileIndex& index, std::uint64_t file_size, std::uint64_t consumed) {
+  if (consumed == 0 || index.entries.empty() || file_size <= consumed) return;
+  const std::uint64_t left = file_size - consumed;
+  const auto scale = [&](std::uint64_t have, std::uint64_t cap) {
+    const long double estimate = static_cast<long double>(have) * static_cast<long double>(file_size) /
+                                 static_cast<long double>(consumed) * 1.02L;
+    return static_cast<std::size_t>(std::min<long double>(estimate, static_cast<long double>(have + cap)));
+  };
+  index.entries.reserve(scale(index.entries.size(), left / 7));
+  index.names.reserve(scale(index.names.size(), left / 2 * 3));
+  index.folded.reserve(scale(index.folded.size(), left / 2 * 3 + left / 7));
+}
+
+std::optional<FileIndex> load_chunks(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
   auto file = fs.open(path);
-  if (!file) return false;
+  if (!file) return std::nullopt;
+  const std::optional<std::uint64_t> file_size = file->size();
   BufferedReader in(*file);
   char magic[8];
-  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return false;
+  if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return std::nullopt;
+  FileIndex index;
+  std::uint64_t consumed = sizeof magic;
   std::string blob;
-  for (;;) {
+  for (bool first = true;; first = false) {
     char length_bytes[4];
-    if (!in.read_exact(length_bytes, 4)) return false;
+    if (!in.read_exact(length_bytes, 4)) return std::nullopt;
     const std::uint32_t length = get_u32(length_bytes);
-    if (length == 0) return true;
-    if (length > kChunkLimit) return false;
-    blob.resize(length);
-    if (!in.read_exact(blob.data(), length)) return false;
+    if (length == 0) return index;
+    if (length > kChunkLimit) return std::nullopt;
+    blob.resize(length);  // at most kChunkLimit
+    if (!in.read_exact(blob.data(), length)) return std::nullopt;
+    consumed += 4 + length;
+    // Each chunk is decrypted once and parsed straight into the index.
     const ProtectResult plain = protect(blob, false);
-    if (!plain.ok || !use(std::string_view(plain.bytes))) return false;
+    if (!plain.ok || !parse_chunk(index, plain.bytes)) return std::nullopt;
+    if (first && file_size) reserve_from_first_chunk(index, *file_size, consumed);
   }
 }
 
 }  // namespace
 
 std::optional<FileIndex> load_file_index(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
-  // A first pass only counts records and name bytes, so the buffers are sized once: growing them
-  // while parsing would copy and touch several times the final memory of a large index. The
-  // counts are only a hint; the second pass validates everything.
-  std::size_t records = 0;
-  std::size_t name_bytes = 0;
-  const bool counted = for_each_chunk(path, fs, protect, [&](std::string_view chunk) {
-    for (std::size_t at = 0; at + 6 <= chunk.size();) {
-      const std::uint16_t word = get_u16(chunk.data() + at + 4);
-      const std::size_t n = word & 0x7FFF;
-      ++records;
-      name_bytes += (word & 0x8000) ? 3 * n : n;  // a UTF-16 unit is at most 3 UTF-8 bytes
-      at += 6 + ((word & 0x8000) ? 2 * n : n);
-    }
-    return true;
-  });
-  if (!counted) return std::nullopt;
-  FileIndex index;
-  index.entries.reserve(records);
-  index.names.reserve(name_bytes);
-  index.folded.reserve(name_bytes + records + name_bytes / 16);
-  if (!for_each_chunk(path, fs, protect, [&](std::string_view chunk) { return parse_chunk(index, chunk); }))
+  // An invalid file loads as nothing, and so does one this process has no memory for: the launcher
+  // then builds its index from the drives instead of failing at every start.
+  try {
+    return load_chunks(path, fs, protect);
+  } catch (const std::bad_alloc&) {
     return std::nullopt;
-  return index;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
 }
 
 bool is_launcher_data_file_name(std::string_view name) {

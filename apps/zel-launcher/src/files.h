@@ -31,6 +31,15 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 
+// Children by (parent, exact name): an open-addressing table of entry indices that add_entry keeps
+// once it is enabled, so that applying watcher events does not walk folders of many thousands of
+// items. Not part of what an index holds: saving, loading and comparing ignore it.
+struct ChildLookup {
+  std::vector<std::uint32_t> slots;  // kNoEntry when free; the size is a power of two
+  std::size_t used = 0;
+  bool enabled() const { return !slots.empty(); }
+};
+
 struct FileIndex {
   std::vector<IndexEntry> entries;
   std::string names;   // display names back to back
@@ -38,6 +47,7 @@ struct FileIndex {
   std::unordered_map<std::uint32_t, std::string> exact_names;  // only names that are not valid UTF-8 (WTF-8)
   std::unordered_set<std::uint32_t> removed;
   std::uint64_t live_count = 0;
+  ChildLookup child_lookup;
 };
 
 enum class IndexStatus : std::uint8_t { Indexing = 0, Ready = 1, Refreshing = 2, Unavailable = 3 };
@@ -55,18 +65,26 @@ std::shared_ptr<SharedFileIndex> create_shared_index();
 std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent, std::string_view exact_name);
 std::string_view entry_name(const FileIndex& index, std::uint32_t i);
 std::string_view entry_display_name(const FileIndex& index, std::uint32_t i);
-std::string_view entry_folded_name(const FileIndex& index, std::uint32_t i);
+// The lower-cased name (without its NUL); inline, since every search reads it for many entries.
+inline std::string_view entry_folded_name(const FileIndex& index, std::uint32_t i) {
+  const std::size_t begin = index.entries[i].folded_offset;
+  const std::size_t end = i + 1 < index.entries.size() ? index.entries[i + 1].folded_offset : index.folded.size();
+  return std::string_view(index.folded).substr(begin, end - begin - 1);
+}
 std::string entry_path(const FileIndex& index, std::uint32_t i);
 std::pair<bool, std::uint32_t> find_child(const FileIndex& index, std::uint32_t parent, std::string_view exact_name);
 std::pair<bool, std::uint32_t> find_entry(const FileIndex& index, std::string_view root_path,
                                           std::string_view relative_path);
-// Marks an entry (and so everything below it) removed and lowers live_count accordingly.
-void remove_entry(FileIndex& index, std::uint32_t i);
+// Marks an entry (and so everything below it) removed and lowers live_count accordingly; false when
+// it already counted as removed.
+bool remove_entry(FileIndex& index, std::uint32_t i);
 // The entry or one of its ancestors was removed.
 bool counts_removed(const FileIndex& index, std::uint32_t i);
 std::uint64_t live_count(const FileIndex& index);
-// Gives unused capacity back after a build or load.
+// Gives unused capacity back after a build or load, keeping some room for later additions.
 void shrink_index(FileIndex& index);
+// Builds the child table; from then on add_entry keeps it and find_child uses it.
+void enable_child_lookup(FileIndex& index);
 
 // ---- The index file -----------------------------------------------------------------------------
 
@@ -135,6 +153,10 @@ struct FileSearchState {
   bool path_form = false;                  // the query holds "\" and at least one segment
   std::size_t heap_limit = 0;              // max(24, 3 * limit), saturating
   std::vector<FileMatch> heap;
+  // The folder class of a folder's chain of names, remembered per folder for this search (siblings
+  // share it): a small direct-mapped table of (folder, class).
+  std::vector<std::pair<std::uint32_t, FolderClass>> folder_classes;
+  std::vector<std::uint32_t> chain;  // scratch for the folders still to be classed
 };
 // Tests one entry against the query and keeps it among the best candidates when it matches well
 // enough and is not removed.

@@ -95,6 +95,8 @@ MruStore load_mru_from(std::optional<std::string> path, FileSystem& fs) {
     if (!got) return store;
     if (*got == 0) break;
     text.append(buffer, *got);
+    // 256 lines never come near this; a larger file is treated as unreadable rather than read whole.
+    if (text.size() > kMruFileLimit) return store;
   }
   if (!core_model::is_valid_utf8(text)) return store;
   std::string_view rest = text;

@@ -12,6 +12,8 @@
 namespace zel_launcher {
 
 inline constexpr std::size_t kMruLimit = 256;
+// A store file larger than this loads as unreadable (an empty list).
+inline constexpr std::size_t kMruFileLimit = 4 * 1024 * 1024;
 
 struct MruEntry {
   std::string query;  // normalize_mru_query form

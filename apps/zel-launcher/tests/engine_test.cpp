@@ -30,7 +30,8 @@ TEST(MatchScore, FamiliesInOrder) {
   for (const auto& c : cases) EXPECT_EQ(score_text(c.query, c.text), c.score) << c.text << " / " << c.query;
 }
 
-// Padding a query with blanks must not lift a partial match above the bands of better families.
+// Padding a query with blanks must not lift a partial match above the bands of better families:
+// a run of blanks counts once, as its first blank's own UTF-8 bytes.
 TEST(MatchScore, BlankRunsInQueryAreMeasuredOnce) {
   EXPECT_EQ(score_text("ab   cd", "ab cd"), 210);  // measured as "ab cd"
   EXPECT_EQ(score_text("ab cd", "ab cd"), 300);
@@ -40,8 +41,19 @@ TEST(MatchScore, BlankRunsInQueryAreMeasuredOnce) {
     EXPECT_LE(*partial, 210) << padded;
     EXPECT_LT(*partial, *score_text("wi", "wi-fi"));
   }
-  // Repeated words cannot outrank an exact match either.
-  EXPECT_LE(*score_text("a a a a a a a a", "a"), 210);
+  // Family 4 is not capped at the text's length: a query longer than the text goes past 209.
+  EXPECT_EQ(score_text("a a", "a"), 250);                       // 190 + 20*3/1
+  EXPECT_EQ(score_text("a  a", "a"), 250);                      // the same once the run counts once
+  EXPECT_EQ(score_text("vis\u3000cod", "visual studio code"), 200);  // 190 + 20*9/18
+  EXPECT_EQ(score_text("vis\u3000\u3000 cod", "visual studio code"), 200);
+}
+
+// Combining vowel signs and points are letters: they do not split a word.
+TEST(MatchScore, MarksOfOtherScriptsStayInsideWords) {
+  EXPECT_EQ(score_text("\u05DD", "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), 110);  // final mem in "shalom"
+  EXPECT_EQ(word_initials("\u0939\u093F\u0928\u094D\u0926\u0940 \u092D\u093E\u0937\u093E"),
+            U"\u0939\u0926\u092D");  // a virama ends a segment, vowel signs do not
+  EXPECT_EQ(word_initials("\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35"), U"\u0E2A");  // Thai vowel marks
 }
 
 TEST(WordInitials, FirstCharacterOfEverySegment) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
+
+#include "core_model/text.h"
 
 #include "files.h"
 
@@ -107,6 +110,36 @@ TEST_F(FileSearch, BlockScanAgreesWithFullScan) {
         expected_paths.insert(entry_path(shared_.index, e));
     const auto found = search(needle, 100000);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected_paths) << needle;
+  }
+}
+
+// The scan only skips entries the rule would reject, so it returns exactly what testing every
+// entry in index order gives, whatever the query's length, form and the candidates kept so far.
+TEST_F(FileSearch, ScanGivesWhatTestingEveryEntryGives) {
+  std::mt19937 rng(5);
+  const char* parts[] = {"re", "port", "a", "e", "dat", "Ü", "note", " ", "-", "x", "rep", "documents", "node_modules"};
+  const auto c = add(kNoEntry, "C:\\");
+  std::vector<std::uint32_t> folders = {c};
+  for (int i = 0; i < 30000; ++i) {
+    std::string name;
+    for (std::size_t n = 1 + rng() % 3; n > 0; --n) name.append(std::string_view(parts[rng() % std::size(parts)]));
+    if (core_model::trim(name).empty()) name.assign(1, 'z');
+    const std::uint32_t e = add(folders[rng() % folders.size()], name);
+    if (rng() % 9 == 0) folders.push_back(e);
+  }
+  for (int i = 0; i < 40; ++i) remove_entry(shared_.index, folders[1 + rng() % (folders.size() - 1)]);
+  const auto every_entry = [&](const std::string& q, std::size_t k) {
+    FileSearchState st(shared_.index, q, k);
+    for (std::uint32_t e = 0; e < shared_.index.entries.size(); ++e) match_entry(st, e);
+    std::sort_heap(st.heap.begin(), st.heap.end());
+    std::vector<std::string> out;
+    for (const FileMatch& m : st.heap)
+      if (out.size() < k) out.push_back(entry_path(shared_.index, m.entry));
+    return out;
+  };
+  for (const char* q : {"e", "a", "x", "re", "rep", "report", "port", "dat", "note", "zq", "ü", "rep ort", "a e",
+                        "documents\\rep", "c:\\re", "re-", "repre"}) {
+    for (std::size_t k : {1u, 24u, 100u}) EXPECT_EQ(search(q, k), every_entry(q, k)) << q << " " << k;
   }
 }
 

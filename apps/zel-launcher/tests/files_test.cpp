@@ -78,6 +78,33 @@ TEST(FileIndex, FindEntryRules) {
   EXPECT_TRUE(find_entry(late, "R25", "").first);
 }
 
+// The child table answers exactly as the walk over a folder's children does: the newest child of
+// that name, removed children skipped, later additions included.
+TEST(FileIndex, ChildLookupAnswersLikeTheWalk) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  const auto big = add(index, c, "big");
+  for (int i = 0; i < 3000; ++i) add(index, big, std::string("f").append(std::to_string(i % 1000)));  // each name 3 times
+  const auto odd = add(index, big, kLoneSurrogate);
+  remove_entry(index, 2 + 2999);  // the newest "f999"
+  FileIndex walked = index;
+  enable_child_lookup(index);
+  const auto later = add(index, big, "late");
+  add(walked, big, "late");
+  remove_entry(index, 2 + 2000);  // the newest "f0"
+  remove_entry(walked, 2 + 2000);
+  ASSERT_TRUE(index.child_lookup.enabled());
+  for (const std::string& name : {std::string("f0"), std::string("f1"), std::string("f999"), std::string("late"),
+                                  std::string("missing"), std::string("big"), kLoneSurrogate}) {
+    EXPECT_EQ(find_child(index, big, name), find_child(walked, big, name)) << name;
+    EXPECT_EQ(find_child(index, c, name), find_child(walked, c, name)) << name;
+  }
+  EXPECT_EQ(find_child(index, big, "f0").second, 2u + 1000);
+  EXPECT_EQ(find_child(index, big, "late").second, later);
+  EXPECT_EQ(find_child(index, big, kLoneSurrogate).second, odd);
+  EXPECT_EQ(find_entry(index, "C:\\", "big\\f999"), find_entry(walked, "C:\\", "big\\f999"));
+}
+
 TEST(FileIndex, RemovalCountsLiveEntriesOnce) {
   FileIndex index;
   const auto c = add(index, kNoEntry, "C:\\");
@@ -212,6 +239,59 @@ TEST_F(IndexFile, DamagedFilesAreRefused) {
     EXPECT_FALSE(load()) << what;
   }
   EXPECT_FALSE(load_file_index(dir_.file("missing.dat"), standard_file_system(), fake_protect));
+}
+
+// Declared name lengths must never size memory: a file of tiny chunks whose records each claim the
+// longest name loads as nothing, and quickly, instead of failing to allocate.
+TEST_F(IndexFile, DeclaredLengthsNeverSizeBuffers) {
+  std::filesystem::create_directories(std::filesystem::path(path()).parent_path());
+  std::string chunks(kIndexMagic);
+  const std::string blob = fake_protect(record(0xFFFFFFFF, 0x7FFF, ""), true).bytes;
+  std::string one;
+  one.push_back(static_cast<char>(blob.size()));
+  one.append(3, '\0');
+  one += blob;
+  while (chunks.size() < 10 * 1024 * 1024) chunks += one;
+  chunks.append(4, '\0');
+  write_all(path(), chunks);
+  std::optional<FileIndex> loaded;
+  EXPECT_NO_THROW(loaded = load());
+  EXPECT_FALSE(loaded);
+  // Nothing the protector or the buffers throw for lack of memory leaves the loader either.
+  const auto starved = [](std::string_view, bool) -> ProtectResult { throw std::bad_alloc(); };
+  FileIndex index;
+  add(index, kNoEntry, "C:\\");
+  ASSERT_TRUE(save(index));
+  EXPECT_NO_THROW(loaded = load_file_index(path(), standard_file_system(), starved));
+  EXPECT_FALSE(loaded);
+}
+
+// Each chunk is read and decrypted exactly once.
+TEST_F(IndexFile, EachChunkIsDecryptedOnce) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  for (int i = 0; i < 30000; ++i) add(index, c, "name number " + std::to_string(i));
+  ASSERT_TRUE(save(index));
+  int protected_chunks = 0;
+  const std::string bytes = read_all(path());
+  for (std::size_t at = kIndexMagic.size();;) {
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+    if (length == 0) break;
+    ++protected_chunks;
+    at += 4 + length;
+  }
+  ASSERT_GT(protected_chunks, 2);
+  int calls = 0;
+  const auto counting = [&](std::string_view blob, bool protect) {
+    ++calls;
+    return fake_protect(blob, protect);
+  };
+  const auto loaded = load_file_index(path(), standard_file_system(), counting);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->entries, index.entries);
+  EXPECT_EQ(loaded->folded, index.folded);
+  EXPECT_EQ(calls, protected_chunks);
 }
 
 TEST_F(IndexFile, FailedSaveKeepsPreviousFile) {

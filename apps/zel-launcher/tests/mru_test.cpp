@@ -68,6 +68,21 @@ TEST(MruStore, InvalidUtf8AndMissingFileLoadEmptyButKeepThePath) {
   EXPECT_EQ(read_all(path), "x\tk\t1\t5\n");
 }
 
+// A huge file is not read whole: past the size limit it counts as unreadable, like any other.
+TEST(MruStore, OversizedFileLoadsEmpty) {
+  ScratchDir dir;
+  const std::string path = dir.file("launcher-mru.tsv");
+  const std::string line = "q\tk\t1\t1\n";
+  std::string text = line;
+  text.resize(kMruFileLimit, '\n');  // blank lines are skipped
+  write_all(path, text);
+  EXPECT_EQ(load_mru_from(path, standard_file_system()).entries.size(), 1u);  // at the limit
+  write_all(path, text + "\n");
+  const MruStore store = load_mru_from(path, standard_file_system());
+  EXPECT_TRUE(store.entries.empty());
+  EXPECT_EQ(store.path, path);
+}
+
 TEST(MruStore, RecordsCountsAndRewritesAtomically) {
   ScratchDir dir;
   const std::string path = dir.file("sub/launcher-mru.tsv");  // missing folder is created

@@ -58,4 +58,39 @@ inline ProtectResult fake_protect(std::string_view bytes, bool protect) {
   return r;
 }
 
+// File checks that find every indexed path present and listable, counting the paths asked about.
+class AvailableFiles final : public FileSystem {
+ public:
+  int checks = 0;
+  std::unique_ptr<OutputFile> create(const std::string&) override { return nullptr; }
+  std::unique_ptr<InputFile> open(const std::string&) override { return nullptr; }
+  bool replace(const std::string&, const std::string&) override { return false; }
+  void remove(const std::string&) override {}
+  bool create_directories(const std::string&) override { return false; }
+  bool is_available(const std::string&) override {
+    ++checks;
+    return true;
+  }
+  std::optional<std::string> delete_matching(const std::string&,
+                                             const std::function<bool(std::string_view)>&) override {
+    return std::nullopt;
+  }
+};
+
+// Adds "C:\a\b\c" below a root, creating the folders on the way; the last entry's index.
+inline std::uint32_t add_path(FileIndex& index, std::string_view path) {
+  std::uint32_t at = kNoEntry;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string part(path.substr(start, end - start));
+    if (at == kNoEntry) part += '\\';  // the root keeps its separator
+    start = end + 1;
+    const auto [found, child] = at == kNoEntry ? find_entry(index, part, "") : find_child(index, at, part);
+    at = found ? child : add_entry(index, at, part).second;
+  }
+  return at;
+}
+
 }  // namespace zel_launcher::testing

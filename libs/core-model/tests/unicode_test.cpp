@@ -74,6 +74,10 @@ TEST(CharacterProperties, AlphabeticAndNumericAcrossScripts) {
         {U'\x00BD', false, true},  {U'\x2460', false, true},
         {U'\x0301', false, false}, {U'\x2028', false, false}, {U'\x00D7', false, false},
         {U'\x1F600', false, false}, {U'\x1D400', true, false}, {U'\x10FFFF', false, false},
+        // Other_Alphabetic: vowel signs and points are letters, a virama or a plain accent is not.
+        {U'\x05B8', true, false},  {U'\x05C1', true, false},  {U'\x0E34', true, false},   // Hebrew, Thai
+        {U'\x093F', true, false},  {U'\x0940', true, false},  {U'\x094D', false, false},  // Devanagari
+        {U'\x24B6', true, false},  {U'\x24D0', true, false},                            // circled letters
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_alphabetic(c.c), c.alphabetic) << std::hex << unsigned(c.c);

@@ -53,6 +53,11 @@ class WinInputFile final : public InputFile {
     if (!ReadFile(handle_, data, want, &got, nullptr)) return std::nullopt;
     return got;
   }
+  std::optional<std::uint64_t> size() override {
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(handle_, &bytes) || bytes.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(bytes.QuadPart);
+  }
 
  private:
   HANDLE handle_;
