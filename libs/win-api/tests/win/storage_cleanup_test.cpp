@@ -1,6 +1,7 @@
 // Storage Cleanup on a real file system: the summary figures, the walk's budget, deleting the
 // temporary folder's contents and refusing every other folder, and the Storage Sense switch.
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,18 @@ TEST_F(TempCleanup, SummaryMeasuresTheTemporaryFolder) {
     EXPECT_EQ(summary.user_temp_mb, 4u);
     win_test::ScopedEnv unset(L"TEMP", std::nullopt);
     EXPECT_EQ(read_storage_summary().user_temp_mb, 0u);
+}
+
+TEST(RecycleBin, AnEmptyBinIsLeftAloneAndReportedAsSuch) {
+    // Under Wine the Recycle Bin is the desktop's own trash, so this runs only when it is empty:
+    // then the operation must not try to empty it at all.
+    SHQUERYRBINFO bin{};
+    bin.cbSize = sizeof bin;
+    if (FAILED(SHQueryRecycleBinW(nullptr, &bin)) || bin.i64NumItems != 0)
+        GTEST_SKIP() << "the Recycle Bin is not known to be empty; nothing of the user's is emptied by a test";
+    auto result = empty_recycle_bin();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result.value(), "Recycle Bin is already empty");
 }
 
 // The switch is restored to what it was before the test.
