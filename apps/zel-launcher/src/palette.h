@@ -55,6 +55,8 @@ struct PaletteState {
   HBRUSH window_brush = nullptr, field_brush = nullptr, footer_brush = nullptr;
 #endif
   std::u16string text_face, icon_face;
+  // Neither icon face is installed: the glyphs are drawn as shapes instead of boxes.
+  bool icon_face_missing = false;
   PaletteColors colors;
 
   std::uint64_t query_generation = 0;  // newest query sent

@@ -32,10 +32,9 @@ AppSources windows_app_sources() {
   return sources;
 }
 
-// The settings the palette searches: the shared settings catalogue.
-std::vector<core_model::SettingEntry> launcher_settings_index() { return core_model::build_settings_catalog(); }
-
 }  // namespace
+
+std::vector<core_model::SettingEntry> launcher_settings_index() { return core_model::build_settings_catalog(); }
 
 SearchEnvironment windows_search_environment() {
   SearchEnvironment env;
