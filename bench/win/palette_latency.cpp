@@ -2,7 +2,7 @@
 // post) to the palette window and all its controls painted, with a warm resident palette running
 // on its own window thread in this process. Beside it, measured the same way in the same run: an
 // empty Win32 window of the same size that shows itself and paints a plain fill. Run under Wine
-// by scripts/palette-latency.sh; prints both figures and their ratio (the aim: at most 2x).
+// by scripts/wine-bench.sh (or scripts/palette-latency.sh alone); prints both figures and their ratio (the aim: at most 2x).
 #include <windows.h>
 
 #include <algorithm>
@@ -98,7 +98,7 @@ LRESULT CALLBACK blank_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 }  // namespace
 
-int wmain() {
+int main() {
   using namespace zel_launcher;
   auto index = create_shared_index();
   index->status = IndexStatus::Ready;

@@ -89,6 +89,15 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::SyncSystemTime&) const { return handlers.sync_system_time(); }
     std::optional<HandlerResult> operator()(const C::RestartComputer&) const { return handlers.restart_computer(); }
     std::optional<HandlerResult> operator()(const C::FlushDnsCache&) const { return handlers.flush_dns_cache(); }
+    std::optional<HandlerResult> operator()(const C::StreamlineApplyBatch& c) const {
+        return handlers.streamline_apply_batch(c.tweaks);
+    }
+    std::optional<HandlerResult> operator()(const C::StreamlineRevertBatch& c) const {
+        return handlers.streamline_revert_batch(c.items);
+    }
+    std::optional<HandlerResult> operator()(const C::CreateSystemRestorePoint& c) const {
+        return handlers.create_system_restore_point(c.description);
+    }
     std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
     template <class Other>
     std::optional<HandlerResult> operator()(const Other&) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core_model/admin_command.h"
 #include "win_api/result.h"
@@ -42,6 +43,9 @@ public:
     virtual HandlerResult sync_system_time() = 0;
     virtual HandlerResult restart_computer() = 0;
     virtual HandlerResult flush_dns_cache() = 0;
+    virtual HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) = 0;
+    virtual HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) = 0;
+    virtual HandlerResult create_system_restore_point(std::string_view description) = 0;
 };
 
 // Runs an already validated command. The sink is for handlers that report progress.

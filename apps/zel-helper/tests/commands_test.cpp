@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core_model/admin_validation.h"
+#include "core_model/streamline_tweaks.h"
 #include "device_clock.h"
 #include "win_api/elevated_client.h"
 
@@ -38,6 +39,19 @@ public:
     HandlerResult sync_system_time() override { return record("sync"); }
     HandlerResult restart_computer() override { return record("restart"); }
     HandlerResult flush_dns_cache() override { return record("flush"); }
+    HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) override {
+        std::string call = "streamline apply";
+        for (auto id : tweaks) call.append(" ").append(core_model::tweak_key(id));
+        return record(call);
+    }
+    HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) override {
+        std::string call = "streamline revert";
+        for (const auto& item : items) call.append(" ").append(core_model::tweak_key(item.tweak_id));
+        return record(call);
+    }
+    HandlerResult create_system_restore_point(std::string_view description) override {
+        return record("restore point " + std::string(description));
+    }
 };
 
 win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
@@ -88,6 +102,31 @@ TEST(Dispatch, ResultShapes) {
 
     h.result = AdminResponse{false, "passed on", true};
     EXPECT_EQ(*execute(C::FlushDnsCache{}, h), (AdminResponse{false, "passed on", true}));
+}
+
+// The Streamline batches and the restore point answer with their handler's whole response, failures
+// (ok false) included.
+TEST(Dispatch, StreamlineAndRestorePointPassTheirResponseOn) {
+    using Id = core_model::StreamlineTweakId;
+    using Value = core_model::StreamlineOriginalValue;
+    struct Case {
+        AdminCommand command;
+        std::string call;
+    };
+    const Case cases[] = {
+        {C::StreamlineApplyBatch{{Id::WidgetsPolicy, Id::DisableFaxService}},
+         "streamline apply widgets_policy disable_fax_service"},
+        {C::StreamlineRevertBatch{{{Id::CeipUsbTask, Value{Value::TaskEnabled{true}}}}}, "streamline revert ceip_usb_task"},
+        {C::CreateSystemRestorePoint{"Quorvane Streamline"}, "restore point Quorvane Streamline"},
+    };
+    for (const Case& c : cases) {
+        FakeHandlers h;
+        h.result = AdminResponse{false, "Applied 0. Skipped 0. Failed 1.", false};
+        auto r = execute(c.command, h);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(*r, (AdminResponse{false, "Applied 0. Skipped 0. Failed 1.", false}));
+        EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
+    }
 }
 
 TEST(Dispatch, TableFlagsAndMessagesOfOtherCommands) {

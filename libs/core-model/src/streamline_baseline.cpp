@@ -16,37 +16,18 @@ using Node = jt::Node;
 
 namespace {
 
-// Registry tweaks are the first eleven; tasks and services keep no registry value.
-constexpr std::size_t registry_tweak_count = 11;
-
 struct RegistryLocation {
-    std::string_view key;
+    std::string key;  // with its root: "HKEY_CURRENT_USER\\..."
     std::string_view value_name;
 };
 
-constexpr std::array<RegistryLocation, registry_tweak_count> registry_locations{{
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Privacy",
-     "TailoredExperiencesWithDiagnosticDataEnabled"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
-     "Start_IrisRecommendations"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Siuf\\Rules", "NumberOfSIUFInPeriod"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager",
-     "SubscribedContent-338387Enabled"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager",
-     "SubscribedContent-338393Enabled"},
-    {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager",
-     "SubscribedContent-310093Enabled"},
-    {"HKEY_CURRENT_USER\\Control Panel\\International\\User Profile", "HttpAcceptLanguageOptOut"},
-    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection", "AllowTelemetry"},
-    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Search", "EnableDynamicContentInWSB"},
-    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\Microsoft\\Dsh", "AllowNewsAndInterests"},
-}};
-
+// Tasks and services keep no registry value.
 std::optional<RegistryLocation> registry_location(StreamlineTweakId id) {
-    const auto number = static_cast<std::size_t>(id);
-    if (number >= registry_tweak_count) return std::nullopt;
-    return registry_locations[number];
+    const StreamlineSetting setting = streamline_setting(id);
+    if (setting.kind != StreamlineSettingKind::RegistryDword) return std::nullopt;
+    std::string key = setting.machine_wide ? "HKEY_LOCAL_MACHINE\\" : "HKEY_CURRENT_USER\\";
+    key.append(setting.path);
+    return RegistryLocation{std::move(key), setting.name};
 }
 
 constexpr std::array<std::string_view, 4> original_variants{"RegAbsent", "RegDword", "ServiceStartType",
@@ -127,7 +108,9 @@ std::variant<StreamlineOriginalValue, jt::Problem> read_original(const Node& nod
     return unknown_variant(name, one_of_originals(), payload.end);
 }
 
-std::variant<StreamlineBaselineRecord, jt::Problem> read_record(const Node& node) {
+// `filed_under` is the tweak whose member holds the record; a record naming another tweak is refused,
+// since revert and the undo export would otherwise act on the other tweak's setting.
+std::variant<StreamlineBaselineRecord, jt::Problem> read_record(const Node& node, StreamlineTweakId filed_under) {
     std::vector<const Node*> fields;
     if (auto problem = jt::read_struct(node, "StreamlineBaselineRecord",
                                        {"tweak_id", "applied_unix", "original", "applied_label", "original_label"},
@@ -138,6 +121,14 @@ std::variant<StreamlineBaselineRecord, jt::Problem> read_record(const Node& node
     auto id = read_tweak_id(*fields[0]);
     if (auto* problem = std::get_if<jt::Problem>(&id)) return *problem;
     record.tweak_id = std::get<StreamlineTweakId>(id);
+    if (record.tweak_id != filed_under) {
+        std::string message = "invalid value: tweak_id `";
+        message.append(streamline_tweak_id_name(record.tweak_id))
+            .append("`, expected `")
+            .append(streamline_tweak_id_name(filed_under))
+            .append("`, the tweak the record is filed under");
+        return jt::Problem{std::move(message), fields[0]->end};
+    }
     auto applied = jt::read_u64(*fields[1]);
     if (auto* problem = std::get_if<jt::Problem>(&applied)) return *problem;
     record.applied_unix = std::get<std::uint64_t>(applied);
@@ -163,10 +154,10 @@ std::variant<StreamlineBaselineStore, jt::Problem> read_store(std::string_view t
     if (map.kind != Node::Kind::Object) return jt::invalid_type(map, "a map");
     StreamlineBaselineStore store;
     for (const auto& [name, value] : map.members) {
-        // The member name decides the tweak; a name given twice keeps the record that comes last.
+        // A name given twice keeps the record that comes last.
         auto id = tweak_from_name(name, value.end);
         if (auto* problem = std::get_if<jt::Problem>(&id)) return *problem;
-        auto record = read_record(value);
+        auto record = read_record(value, std::get<StreamlineTweakId>(id));
         if (auto* problem = std::get_if<jt::Problem>(&record)) return *problem;
         store.records.insert_or_assign(std::get<StreamlineTweakId>(id), std::move(std::get<StreamlineBaselineRecord>(record)));
     }

@@ -153,6 +153,36 @@ constexpr StreamlineTweakInfo kCatalog[] = {
 
 static_assert(std::size(kCatalog) == kStreamlineTweakCount);
 
+constexpr std::string_view kContentDelivery = "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager";
+using Kind = StreamlineSettingKind;
+
+// Indexed by the id's number.
+constexpr StreamlineSetting kSettings[] = {
+    {Kind::RegistryDword, false, "Software\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled"},
+    {Kind::RegistryDword, false, "Software\\Microsoft\\Windows\\CurrentVersion\\Privacy",
+     "TailoredExperiencesWithDiagnosticDataEnabled"},
+    {Kind::RegistryDword, false, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced",
+     "Start_IrisRecommendations"},
+    {Kind::RegistryDword, false, "Software\\Microsoft\\Siuf\\Rules", "NumberOfSIUFInPeriod"},
+    {Kind::RegistryDword, false, kContentDelivery, "SubscribedContent-338387Enabled"},
+    {Kind::RegistryDword, false, kContentDelivery, "SubscribedContent-338393Enabled"},
+    {Kind::RegistryDword, false, kContentDelivery, "SubscribedContent-310093Enabled"},
+    {Kind::RegistryDword, false, "Control Panel\\International\\User Profile", "HttpAcceptLanguageOptOut"},
+    {Kind::RegistryDword, true, "SOFTWARE\\Policies\\Microsoft\\Windows\\DataCollection", "AllowTelemetry"},
+    {Kind::RegistryDword, true, "SOFTWARE\\Policies\\Microsoft\\Windows\\Windows Search",
+     "EnableDynamicContentInWSB"},
+    {Kind::RegistryDword, true, "SOFTWARE\\Policies\\Microsoft\\Dsh", "AllowNewsAndInterests"},
+    {Kind::ScheduledTask, true, streamline_task_folder, "Consolidator"},
+    {Kind::ScheduledTask, true, streamline_task_folder, "UsbCeip"},
+    {Kind::Service, true, "", "Spooler"},
+    {Kind::Service, true, "", "WMPNetworkSvc"},
+    {Kind::Service, true, "", "MapsBroker"},
+    {Kind::Service, true, "", "RetailDemo"},
+    {Kind::Service, true, "", "Fax"},
+};
+
+static_assert(std::size(kSettings) == kStreamlineTweakCount);
+
 }  // namespace
 
 std::array<StreamlineTweakId, kStreamlineTweakCount> all_streamline_tweak_ids() {
@@ -173,6 +203,8 @@ std::optional<StreamlineTweakId> streamline_tweak_id_from_name(std::string_view 
 }
 
 std::string_view tweak_key(StreamlineTweakId id) { return kTweakNames[static_cast<std::size_t>(id)].key; }
+
+StreamlineSetting streamline_setting(StreamlineTweakId id) { return kSettings[static_cast<std::size_t>(id)]; }
 
 std::string_view streamline_category_label(StreamlineTweakCategory category) {
     switch (category) {

@@ -107,13 +107,6 @@ TEST(StreamlineBaselineStore, ReaderTolerances) {
         {"a repeated tweak keeps the last record",
          R"({"records": {"WidgetsPolicy": {"tweak_id": "WidgetsPolicy", "applied_unix": 1, "original": "RegAbsent", "applied_label": "a", "original_label": "b"}, "WidgetsPolicy": {"tweak_id": "WidgetsPolicy", )" + fields + "}}}",
          store_of({{Id::WidgetsPolicy, 5, Value{Value::RegAbsent{}}, "a", "b"}})},
-        {"the member name decides the tweak",
-         R"({"records": {"SearchHighlights": {"tweak_id": "AdvertisingId", )" + fields + "}}}",
-         [] {
-             StreamlineBaselineStore s;
-             s.records[Id::SearchHighlights] = {Id::AdvertisingId, 5, Value{Value::RegAbsent{}}, "a", "b"};
-             return s;
-         }()},
         {"object forms of tweak_id and RegAbsent, unknown members skipped",
          R"({"x": 1, "records": {"CeipUsbTask": {"tweak_id": {"CeipUsbTask": null}, "applied_unix": 5, "original": {"RegAbsent": null}, "applied_label": "a", "original_label": "b", "extra": [1]}}})",
          store_of({{Id::CeipUsbTask, 5, Value{Value::RegAbsent{}}, "a", "b"}})},
@@ -148,6 +141,11 @@ TEST(StreamlineBaselineStore, ReaderRefusalsSayWhy) {
         {R"({"records": {"Advertising": {}}})", "unknown variant `Advertising`, expected one of `AdvertisingId`, "},
         {R"({"records": {"AdvertisingId": {"tweak_id": "AdvertisingId"}}})", "missing field `applied_unix`"},
         {R"({"records": {"AdvertisingId": {"tweak_id": "advertisingid", )" + fields + "}}}", "unknown variant `advertisingid`"},
+        // Filed under one tweak but naming another: revert and the undo export would act on the wrong setting.
+        {R"({"records": {"SearchHighlights": {"tweak_id": "AdvertisingId", )" + fields + "}}}",
+         "invalid value: tweak_id `AdvertisingId`, expected `SearchHighlights`, the tweak the record is filed under"},
+        {R"({"records": {"CeipUsbTask": {"tweak_id": {"CeipConsolidatorTask": null}, )" + fields + "}}}",
+         "invalid value: tweak_id `CeipConsolidatorTask`, expected `CeipUsbTask`"},
         {R"({"records": {"AdvertisingId": {"tweak_id": 3, )" + fields + "}}}", "invalid type: integer `3`, expected variant identifier"},
         {R"({"records": {"AdvertisingId": ["AdvertisingId", 5]}})", "invalid length 2, expected struct StreamlineBaselineRecord"},
         {R"({"records": {"AdvertisingId": {"tweak_id": "AdvertisingId", "applied_unix": 5, "applied_unix": 6}}})", "duplicate field `applied_unix`"},

@@ -153,3 +153,28 @@ TEST(StreamlineTweaks, RemovableApps) {
               "Removes the video editor. Check that local projects or cached media are backed up first.");
     EXPECT_EQ(apps[3].store_link, "ms-windows-store://pdp/?ProductId=9P1J8S7CCWWT");
 }
+
+// The setting table and the catalogue's action texts are written apart; each action must name the
+// very key, value, task or service that is read and written.
+TEST(StreamlineTweaks, SettingsAreTheOnesTheActionsName) {
+    for (const StreamlineTweakInfo& row : catalog()) {
+        const StreamlineSetting setting = streamline_setting(row.id);
+        std::string location;
+        switch (setting.kind) {
+            case StreamlineSettingKind::RegistryDword:
+                location = std::string(setting.machine_wide ? "HKLM\\" : "HKCU\\") + std::string(setting.path) + "\\" +
+                           std::string(setting.name) + " = ";
+                break;
+            case StreamlineSettingKind::ScheduledTask:
+                location = "Task " + std::string(setting.path) + "\\" + std::string(setting.name) + " -> ";
+                break;
+            case StreamlineSettingKind::Service:
+                EXPECT_TRUE(setting.path.empty());
+                location = "Service " + std::string(setting.name) + " -> ";
+                break;
+        }
+        EXPECT_TRUE(row.action.starts_with(location)) << row.action << " / " << location;
+        EXPECT_EQ(setting.machine_wide, row.requires_admin) << row.title;
+    }
+    EXPECT_EQ(streamline_setting(StreamlineTweakId::CeipUsbTask).path, streamline_task_folder);
+}

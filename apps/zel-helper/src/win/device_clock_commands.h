@@ -14,6 +14,9 @@ public:
     HandlerResult sync_system_time() override;
     HandlerResult restart_computer() override;
     HandlerResult flush_dns_cache() override;
+    HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) override;
+    HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) override;
+    HandlerResult create_system_restore_point(std::string_view description) override;
 };
 
 // Turns one privilege on in the helper's own token; ERROR_NOT_ALL_ASSIGNED counts as failure.

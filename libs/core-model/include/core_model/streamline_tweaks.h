@@ -75,6 +75,24 @@ StreamlineTweakInfo tweak_info(StreamlineTweakId id);
 // The short text key of a tweak ("feedback_never" for FeedbackFrequencyNever).
 std::string_view tweak_key(StreamlineTweakId id);
 
+// Where a tweak's one Windows setting lives.
+enum class StreamlineSettingKind : std::uint8_t { RegistryDword, ScheduledTask, Service };
+
+struct StreamlineSetting {
+    StreamlineSettingKind kind;
+    // Machine-wide: registry values under HKEY_LOCAL_MACHINE, read and written in the 64-bit view;
+    // the per-user values live under HKEY_CURRENT_USER.
+    bool machine_wide;
+    std::string_view path;  // the registry key under its root, or the task folder; empty for a service
+    std::string_view name;  // the value name, task name or service name
+};
+
+// The folder of the two scheduled-task tweaks.
+inline constexpr std::string_view streamline_task_folder =
+    "\\Microsoft\\Windows\\Customer Experience Improvement Program";
+
+StreamlineSetting streamline_setting(StreamlineTweakId id);
+
 struct RemovableApp {
     std::string_view package_family;
     std::string_view display_name;

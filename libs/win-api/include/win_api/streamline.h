@@ -1,15 +1,25 @@
 #pragma once
 // Streamline: where each tweak's setting lives and when it counts as done, the inspection behind the
 // Streamline page, apply and revert with their baseline records, and the registry-editor undo export.
+//
+// The decisions run over `StreamlineHost`, the Windows side of one run (registry, services, tasks,
+// the user's packages, the elevation helper, the baseline file, the save dialog), so that they can be
+// driven natively with a fake host; the functions without a host argument use Windows itself.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "core_model/admin_command.h"
+#include "core_model/atomic_file.h"
 #include "core_model/streamline_baseline.h"
 #include "core_model/streamline_tweaks.h"
 #include "win_api/result.h"
+#include "win_api/user_packages.h"
 
 namespace win_api {
 
@@ -76,5 +86,111 @@ struct StreamlineInspection {
     std::vector<std::string> load_errors;
     bool operator==(const StreamlineInspection&) const = default;
 };
+
+// ---- Tweak targets and labels ------------------------------------------------------------------
+
+// The value the tweak sets.
+StreamlineOriginalValue tweak_target_value(StreamlineTweakId id);
+// The target itself, and MapsBroker disabled for ManualOfflineMaps, AllowTelemetry 0 for
+// DiagnosticDataRequired. RegAbsent never is.
+bool is_at_target(StreamlineTweakId id, const StreamlineOriginalValue& value);
+// "Windows default (unset)", "Registry DWORD: {}", "Automatic", "Enabled", ...
+std::string describe_tweak_value(const StreamlineOriginalValue& value);
+// Whether an EditionID names a Home edition: it begins with "core" in any letter case.
+bool edition_is_home(std::string_view edition_id);
+
+inline constexpr char kProEnterpriseOnlyLabel[] = "Requires Windows 11 Pro or Enterprise";
+inline constexpr char kNotPresentLabel[] = "Not present";
+inline constexpr char kApprovalDeclinedText[] = "Administrator approval was declined.";
+inline constexpr char kRestorePointDescription[] = "Quorvane Streamline";
+inline constexpr char kUndoDialogStoppedText[] = "Registry export dialog stopped unexpectedly";
+
+// ---- The Windows side of one run ----------------------------------------------------------------
+
+// What the save dialog gave: the chosen path, nothing when the user cancelled, or its error.
+using SaveDialogOutcome = Result<std::optional<std::string>>;
+
+class StreamlineHost {
+public:
+    virtual ~StreamlineHost() = default;
+
+    // "EditionID" under HKLM "SOFTWARE\Microsoft\Windows NT\CurrentVersion": nothing when it holds no
+    // text; the key's open failure or "{} is missing".
+    virtual Result<std::optional<std::string>> read_edition_id() = 0;
+    // One DWORD: HKEY_LOCAL_MACHINE in the 64-bit view when `machine_wide`, else HKEY_CURRENT_USER.
+    // A missing key or value is RegAbsent.
+    virtual TweakRead read_registry_dword(bool machine_wide, std::string_view path, std::string_view name) = 0;
+    // Nothing when the service does not exist.
+    virtual Result<std::optional<std::uint32_t>> query_service_start_type(std::string_view service) = 0;
+    // Nothing when the task or its folder does not exist.
+    virtual Result<std::optional<bool>> query_task_enabled(std::string_view folder, std::string_view task) = 0;
+    // Under HKEY_CURRENT_USER: creates the key when missing.
+    virtual Status set_user_dword(std::string_view path, std::string_view name, std::uint32_t value) = 0;
+    // Under HKEY_CURRENT_USER: a missing key or value counts as deleted.
+    virtual Status delete_user_value(std::string_view path, std::string_view name) = 0;
+    // One request to the elevation helper, events ignored.
+    virtual Result<core_model::AdminResponse> run_admin_command(const core_model::AdminCommand& command) = 0;
+    // Walks the current user's packages in the order Windows gives them until `visit` returns false.
+    virtual Status for_each_user_package(const std::function<bool(const UserPackage&)>& visit) = 0;
+    // Whole seconds since 1970 (0 before it).
+    virtual std::uint64_t unix_now() = 0;
+    virtual std::filesystem::path baseline_path() = 0;
+    virtual core_model::FileSystem& files() = 0;
+    // Shows the save dialog for the undo file; called on a thread of its own.
+    virtual SaveDialogOutcome save_undo_dialog() = 0;
+};
+
+// ---- Operations over a host --------------------------------------------------------------------
+
+TweakRead read_tweak_state(StreamlineHost& host, StreamlineTweakId id);
+Result<bool> is_home_edition(StreamlineHost& host);
+StreamlineTweakState build_tweak_states(StreamlineHost& host, const core_model::StreamlineTweakInfo& entry,
+                                        const core_model::StreamlineBaselineRecords& records, bool home_edition);
+StreamlinePackageState build_package_states(const core_model::RemovableApp& app);
+// Marks each state whose family one of the user's packages has (ASCII case ignored) as installed.
+Status current_user_packages(StreamlineHost& host, std::vector<StreamlinePackageState>& states);
+Result<StreamlineInspection> inspect_streamline(StreamlineHost& host);
+
+// Writes `value` (RegDword or RegAbsent) into a per-user tweak's setting.
+Status apply_user_tweak(StreamlineHost& host, StreamlineTweakId id, const StreamlineOriginalValue& value);
+// The answer for the status line, or the error; both finished texts, lines joined by "\n".
+Result<std::string> apply_streamline(StreamlineHost& host, const std::vector<StreamlineTweakId>& tweaks,
+                                     bool create_restore_point);
+Result<std::string> revert_streamline(StreamlineHost& host, const std::vector<StreamlineTweakId>& tweaks);
+Result<std::string> export_streamline_undo(StreamlineHost& host);
+
+#ifdef _WIN32
+// ---- Windows ------------------------------------------------------------------------------------
+
+// The host that talks to Windows, the real elevation helper and the baseline file in the data folder.
+class WindowsStreamlineHost : public StreamlineHost {
+public:
+    Result<std::optional<std::string>> read_edition_id() override;
+    TweakRead read_registry_dword(bool machine_wide, std::string_view path, std::string_view name) override;
+    Result<std::optional<std::uint32_t>> query_service_start_type(std::string_view service) override;
+    Result<std::optional<bool>> query_task_enabled(std::string_view folder, std::string_view task) override;
+    Status set_user_dword(std::string_view path, std::string_view name, std::uint32_t value) override;
+    Status delete_user_value(std::string_view path, std::string_view name) override;
+    Result<core_model::AdminResponse> run_admin_command(const core_model::AdminCommand& command) override;
+    Status for_each_user_package(const std::function<bool(const UserPackage&)>& visit) override;
+    std::uint64_t unix_now() override;
+    std::filesystem::path baseline_path() override;
+    core_model::FileSystem& files() override;
+    SaveDialogOutcome save_undo_dialog() override;
+};
+
+// The common save dialog for "Registry File (*.reg)", proposing "quorvane-streamline-undo.reg"; runs
+// in a single-threaded apartment of the calling thread.
+SaveDialogOutcome save_undo_dialog_thread();
+
+TweakRead read_tweak_state(StreamlineTweakId id);
+Result<bool> is_home_edition();
+Status current_user_packages(std::vector<StreamlinePackageState>& states);
+Result<StreamlineInspection> inspect_streamline();
+Status apply_user_tweak(StreamlineTweakId id, const StreamlineOriginalValue& value);
+Result<std::string> apply_streamline(const std::vector<StreamlineTweakId>& tweaks, bool create_restore_point);
+Result<std::string> revert_streamline(const std::vector<StreamlineTweakId>& tweaks);
+Result<std::string> export_streamline_undo();
+#endif
 
 }  // namespace win_api

@@ -99,18 +99,24 @@ HRESULT walk_task_folder(ITaskFolder* folder, std::vector<ScheduledTask>& list) 
     return S_OK;
 }
 
+Result<InProcessObject<ITaskService>> connect_task_service() {
+    auto service = create_in_process<ITaskService>(kClsidTaskScheduler);
+    if (!service) return fail(service.error());
+    Variant none_server, none_user, none_domain, none_password;
+    HRESULT hr = service->object->Connect(*none_server.get(), *none_user.get(), *none_domain.get(),
+                                          *none_password.get());
+    if (FAILED(hr)) return com_failure(hr);
+    return std::move(*service);
+}
+
 Result<std::vector<ScheduledTask>> list_scheduled_tasks() {
     std::vector<ScheduledTask> list;
     {
-        auto service = create_in_process<ITaskService>(kClsidTaskScheduler);
+        auto service = connect_task_service();
         if (!service) return fail(service.error());
-        Variant none_server, none_user, none_domain, none_password;
-        HRESULT hr = service->object->Connect(*none_server.get(), *none_user.get(), *none_domain.get(),
-                                              *none_password.get());
-        if (FAILED(hr)) return com_failure(hr);
         ComPtr<ITaskFolder> root;
         Bstr root_path = Bstr::from_utf8("\\");
-        hr = service->object->GetFolder(root_path.get(), root.put());
+        HRESULT hr = service->object->GetFolder(root_path.get(), root.put());
         if (FAILED(hr)) return com_failure(hr);
         if (!root) return com_failure(E_POINTER);
         hr = walk_task_folder(root.get(), list);

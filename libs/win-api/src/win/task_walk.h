@@ -6,4 +6,12 @@
 
 #include <vector>
 
+#include "win/com_reader.h"
 #include "win_api/scheduled_tasks.h"
+
+namespace win_api {
+
+// The Task Scheduler service in process, connected to this computer as the calling user.
+Result<InProcessObject<ITaskService>> connect_task_service();
+
+}  // namespace win_api
