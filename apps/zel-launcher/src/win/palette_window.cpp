@@ -493,11 +493,13 @@ win_api::Status run_resident(LauncherEngine engine) {
       return win_api::fail(error);
     }
     if (got == 0) break;
-    if (pretranslate_key(state, message)) continue;
+    bool handled = false;
+    (void)with_palette([&](PaletteState& palette) { handled = pretranslate_key(palette, message); });
+    if (handled) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  release_gdi(state);
+  (void)with_palette([](PaletteState& palette) { release_gdi(palette); });
   stop_hook_thread(*hook);
   return win_api::Ok{};
 }

@@ -40,6 +40,14 @@ void spawn_restore(PaletteState& state);
 // The UI thread's palette, once installed; messages before that get default processing.
 void install_palette(PaletteState& state);
 PaletteState* installed_palette();
+// Runs an action on the installed palette; false (and nothing run) before installation.
+template <class Action>
+bool with_palette(Action&& action) {
+  PaletteState* state = installed_palette();
+  if (!state) return false;
+  action(*state);
+  return true;
+}
 // Creates a child with WS_CHILD | WS_VISIBLE at 0,0 sized 1 × 1.
 win_api::Result<HWND> create_child_control(HWND parent, HINSTANCE instance, int id, const wchar_t* class_name,
                                            const wchar_t* text, DWORD extra_styles);
