@@ -79,6 +79,7 @@ struct ShapeOf {
 // The arms this build carries out; every other variant answers that it is not available.
 struct Arm {
     CommandHandlers& handlers;
+    const AdminEventSink& sink;
 
     std::optional<HandlerResult> operator()(const C::SetDeviceEnabled& c) const {
         return handlers.set_device_enabled(core_model::trim(c.instance_id), c.enabled);
@@ -101,6 +102,9 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::RevealWifiPassword& c) const {
         return handlers.reveal_wifi_password(c.interface_guid, c.ssid);
     }
+    std::optional<HandlerResult> operator()(const C::InstallWindowsUpdates& c) const {
+        return handlers.install_windows_updates(c.update_ids, sink);
+    }
     std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
     template <class Other>
     std::optional<HandlerResult> operator()(const Other&) const {
@@ -117,8 +121,8 @@ std::string not_available_text(const AdminCommand& command) {
 }
 
 Result<AdminResponse> execute_admin_command(const AdminCommand& command, CommandHandlers& handlers,
-                                            const AdminEventSink&) {
-    std::optional<HandlerResult> result = std::visit(Arm{handlers}, command.value);
+                                            const AdminEventSink& sink) {
+    std::optional<HandlerResult> result = std::visit(Arm{handlers, sink}, command.value);
     if (!result) return fail(not_available_text(command));
     const SuccessShape shape = success_shape(command);
     struct Map {

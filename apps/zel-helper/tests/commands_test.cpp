@@ -55,6 +55,14 @@ public:
     HandlerResult reveal_wifi_password(std::string_view guid, std::string_view ssid) override {
         return record("wifi key [" + std::string(guid) + "] [" + std::string(ssid) + "]");
     }
+    HandlerResult install_windows_updates(const std::vector<std::string>& ids, const AdminEventSink& sink) override {
+        std::string call = "install";
+        for (const auto& id : ids) call.append(" [").append(id).append("]");
+        AdminEvent::Progress progress;
+        progress.phase = "Searching";
+        sink(AdminEvent(progress));
+        return record(call);
+    }
 };
 
 win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
@@ -145,6 +153,9 @@ TEST(Dispatch, WifiHostsTempAndWindowsUpdateArms) {
     const Case cases[] = {
         {C::RevealWifiPassword{" {6B29FC40-CA47-1067-B31D-00DD010662DA} ", " Home "}, SuccessText{"p&ss w0rd"},
          "wifi key [ {6B29FC40-CA47-1067-B31D-00DD010662DA} ] [ Home ]", {true, "p&ss w0rd", false}, 0},
+        {C::InstallWindowsUpdates{{" ABC ", "def"}},
+         AdminResponse{true, "Installed 1 of 1 selected update(s). Restart required", true}, "install [ ABC ] [def]",
+         {true, "Installed 1 of 1 selected update(s). Restart required", true}, 1},
     };
     for (const Case& c : cases) {
         FakeHandlers h;
