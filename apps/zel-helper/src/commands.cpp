@@ -102,6 +102,10 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::RevealWifiPassword& c) const {
         return handlers.reveal_wifi_password(c.interface_guid, c.ssid);
     }
+    std::optional<HandlerResult> operator()(const C::WriteHostsFile& c) const {
+        return handlers.write_hosts_file(c.content);
+    }
+    std::optional<HandlerResult> operator()(const C::CleanWindowsTemp&) const { return handlers.clean_windows_temp(); }
     std::optional<HandlerResult> operator()(const C::InstallWindowsUpdates& c) const {
         return handlers.install_windows_updates(c.update_ids, sink);
     }

@@ -55,6 +55,10 @@ public:
     HandlerResult reveal_wifi_password(std::string_view guid, std::string_view ssid) override {
         return record("wifi key [" + std::string(guid) + "] [" + std::string(ssid) + "]");
     }
+    HandlerResult write_hosts_file(std::string_view content) override {
+        return record("hosts [" + std::string(content) + "]");
+    }
+    HandlerResult clean_windows_temp() override { return record("clean temp"); }
     HandlerResult install_windows_updates(const std::vector<std::string>& ids, const AdminEventSink& sink) override {
         std::string call = "install";
         for (const auto& id : ids) call.append(" [").append(id).append("]");
@@ -153,6 +157,9 @@ TEST(Dispatch, WifiHostsTempAndWindowsUpdateArms) {
     const Case cases[] = {
         {C::RevealWifiPassword{" {6B29FC40-CA47-1067-B31D-00DD010662DA} ", " Home "}, SuccessText{"p&ss w0rd"},
          "wifi key [ {6B29FC40-CA47-1067-B31D-00DD010662DA} ] [ Home ]", {true, "p&ss w0rd", false}, 0},
+        {C::WriteHostsFile{"127.0.0.1 a\r\n"}, Success{}, "hosts [127.0.0.1 a\r\n]", {true, "Hosts file updated", false}, 0},
+        {C::CleanWindowsTemp{}, SuccessText{"Deleted 2 items and freed 0.5 MB"}, "clean temp",
+         {true, "Deleted 2 items and freed 0.5 MB", false}, 0},
         {C::InstallWindowsUpdates{{" ABC ", "def"}},
          AdminResponse{true, "Installed 1 of 1 selected update(s). Restart required", true}, "install [ ABC ] [def]",
          {true, "Installed 1 of 1 selected update(s). Restart required", true}, 1},
@@ -169,7 +176,7 @@ TEST(Dispatch, WifiHostsTempAndWindowsUpdateArms) {
     }
     FakeHandlers failing;
     failing.result = win_api::Error{"The system cannot find the file specified. (0x80070002)"};
-    auto r = execute(C::RevealWifiPassword{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "Home"}, failing);
+    auto r = execute(C::WriteHostsFile{""}, failing);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "The system cannot find the file specified. (0x80070002)");
 }

@@ -7,6 +7,7 @@
 #include "core_model/error_text.h"
 #include "win/com_reader.h"
 #include "win/device_clock_commands.h"
+#include "win/file_commands.h"
 #include "win/update_agent_abi.h"
 #include "win/update_callbacks.h"
 #include "win_api/com.h"
@@ -276,6 +277,16 @@ HandlerResult WindowsCommandHandlers::install_windows_updates(const std::vector<
     auto response = zel_helper::install_windows_updates(update_ids, *agent, sink);
     if (!response) return Error{response.error()};
     return std::move(*response);
+}
+
+std::optional<bool> windows_update_installing() {
+    auto session = win_api::create_in_process<IUpdateSession>(wua::kClsidUpdateSession);
+    if (!session) return std::nullopt;
+    ComPtr<IUpdateInstaller> installer;
+    if (FAILED(session->object->CreateUpdateInstaller(installer.put())) || !installer) return std::nullopt;
+    VARIANT_BOOL busy = VARIANT_FALSE;
+    if (FAILED(installer->get_IsBusy(&busy))) return std::nullopt;
+    return busy != VARIANT_FALSE;
 }
 
 }  // namespace zel_helper
