@@ -1,5 +1,7 @@
 #include "core_model/deadzone_store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "core_model/json.h"
@@ -24,6 +26,8 @@ std::optional<ControllerDeadzoneConfig> read_config(const jt::Node& node) {
     for (std::size_t i = 0; i < 5; ++i) {
         auto value = jt::read_f32(*fields[i]);
         if (std::holds_alternative<jt::Problem>(value)) return std::nullopt;
+        // A number beyond the float range (1e39) would come back as infinity and be written as null.
+        if (!std::isfinite(std::get<float>(value))) return std::nullopt;
         *values[i] = std::get<float>(value);
     }
     return config;
@@ -63,6 +67,38 @@ std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text) {
     return controllers;
 }
 
+namespace {
+
+bool all_finite(const ControllerDeadzoneConfig& c) {
+    return std::isfinite(c.left_inner) && std::isfinite(c.left_outer) && std::isfinite(c.right_inner) &&
+           std::isfinite(c.right_outer) && std::isfinite(c.trigger_threshold);
+}
+
+}  // namespace
+
+ControllerDeadzoneConfig clamp_deadzone_config(ControllerDeadzoneConfig c) {
+    c.left_inner = std::clamp(c.left_inner, 0.0f, 0.45f);
+    c.right_inner = std::clamp(c.right_inner, 0.0f, 0.45f);
+    c.left_outer = std::clamp(c.left_outer, 0.6f, 1.0f);
+    c.right_outer = std::clamp(c.right_outer, 0.6f, 1.0f);
+    c.trigger_threshold = std::clamp(c.trigger_threshold, 0.0f, 0.45f);
+    return c;
+}
+
+std::variant<DeadzoneMap, std::string> read_deadzone_store(const fs::path& path, FileSystem& fs) {
+    auto read = fs.read_file(path);
+    if (read.error) {
+        if (read.error->not_found) return DeadzoneMap{};
+        return "read deadzones failed: " + read.error->text();
+    }
+    auto parsed = jt::parse(read.bytes);
+    if (auto* problem = std::get_if<jt::Problem>(&parsed)) return "parse deadzones failed: " + jt::describe(*problem, read.bytes);
+    auto map = parse_deadzone_store(read.bytes);
+    if (!map) return std::string("parse deadzones failed: the file does not hold valid controller deadzones");
+    for (auto& [key, config] : *map) config = clamp_deadzone_config(config);
+    return std::move(*map);
+}
+
 DeadzoneMap load_deadzone_store(const fs::path& path, FileSystem& fs) {
     auto read = fs.read_file(path);
     if (read.error) return {};
@@ -71,6 +107,10 @@ DeadzoneMap load_deadzone_store(const fs::path& path, FileSystem& fs) {
 
 std::optional<std::string> save_deadzone_store(const DeadzoneMap& controllers, const fs::path& path, FileSystem& fs,
                                                std::chrono::milliseconds lock_timeout) {
+    for (const auto& [key, config] : controllers) {
+        if (!all_finite(config))
+            return "serialize deadzones failed: the values of " + key + " are not all finite numbers";
+    }
     std::string bytes;
     try {
         bytes = deadzone_store_json(controllers);
@@ -79,6 +119,9 @@ std::optional<std::string> save_deadzone_store(const DeadzoneMap& controllers, c
     }
     auto locked = lock_store_for_update(path, fs, lock_timeout);
     if (auto* error = std::get_if<std::string>(&locked)) return *error;
+    // A damaged store is not replaced, so its ".bak" copy is not overwritten with it either.
+    auto current = read_deadzone_store(path, fs);
+    if (auto* error = std::get_if<std::string>(&current)) return *error;
     return write_json_atomically(path, bytes, fs);
 }
 

@@ -427,7 +427,7 @@ bool is_subsequence(std::string_view needle, std::string_view haystack) {
     return true;
 }
 
-std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, std::string_view query) {
+std::vector<RankedEntry> rank_settings(std::span<const SettingEntry> entries, std::string_view query) {
     constexpr long long kMaxScore = std::numeric_limits<std::int32_t>::max();
     const std::string_view trimmed = trim(query);
     if (trimmed.empty()) return {};
@@ -440,11 +440,7 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
                      [](const Word& a, const Word& b) { return a.raw.size() > b.raw.size(); });
 
     const KeywordTexts keyword_texts(entries);
-    struct Ranked {
-        std::int32_t score;
-        std::size_t index;
-    };
-    std::vector<Ranked> ranked;
+    std::vector<RankedEntry> ranked;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const SettingEntry& entry = entries[index];
         const JoinedKeywords keywords = keyword_texts.of(index);
@@ -464,13 +460,18 @@ std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, st
         ranked.push_back({static_cast<std::int32_t>(std::min<long long>(score, kMaxScore)), index});
     }
     // Sorted by position first so each matched entry is copied once, straight into its place.
-    std::stable_sort(ranked.begin(), ranked.end(), [&entries](const Ranked& a, const Ranked& b) {
+    std::stable_sort(ranked.begin(), ranked.end(), [&entries](const RankedEntry& a, const RankedEntry& b) {
         if (a.score != b.score) return a.score > b.score;
         return entries[a.index].title < entries[b.index].title;
     });
+    return ranked;
+}
+
+std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, std::string_view query) {
+    std::vector<RankedEntry> ranked = rank_settings(entries, query);
     std::vector<SearchHit> hits;
     hits.reserve(ranked.size());
-    for (const Ranked& r : ranked) hits.push_back({entries[r.index], r.score});
+    for (const RankedEntry& r : ranked) hits.push_back({entries[r.index], r.score});
     return hits;
 }
 

@@ -95,3 +95,59 @@ TEST(DeadzoneStore, SaveWaitsForTheLockAndThenGivesUp) {
     EXPECT_EQ(error->rfind("lock failed: the file stayed locked", 0), 0u) << *error;
     EXPECT_FALSE(fs::exists(path));
 }
+
+TEST(DeadzoneStore, ProgramReadClampsValuesAndReportsWhatItCannotRead) {
+    TempDir dir;
+    const fs::path path = dir / "controller_deadzones.json";
+    EXPECT_EQ(std::get<DeadzoneMap>(read_deadzone_store(path)), DeadzoneMap{});  // no file: empty store
+
+    write_bytes(path, R"({"controllers": {"pad": [-0.5, 1.5, 0.9, 0.1, 2]}})");
+    EXPECT_EQ(std::get<DeadzoneMap>(read_deadzone_store(path)),
+              (DeadzoneMap{{"pad", {0.0f, 1.0f, 0.45f, 0.6f, 0.45f}}}));
+
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case damaged[] = {
+        {"a number beyond the float range", R"({"controllers": {"pad": [0.1, 1e39, 0.1, 1, 0.1]}})"},
+        {"cut off", R"({"controllers": {"pad": [0.1,)"},
+        {"not a store", R"([1, 2, 3])"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path, c.text);
+        auto read = read_deadzone_store(path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(read));
+        EXPECT_EQ(std::get<std::string>(read).rfind("parse deadzones failed: ", 0), 0u) << std::get<std::string>(read);
+        EXPECT_EQ(parse_deadzone_store(c.text), std::nullopt);
+    }
+}
+
+TEST(DeadzoneStore, SaveNeverOverwritesADamagedStoreNorWritesNonFiniteValues) {
+    TempDir dir;
+    const fs::path path = dir / "controller_deadzones.json";
+    const fs::path backup = dir / "controller_deadzones.json.bak";
+    const DeadzoneMap good{{"pad", {0.1f, 0.9f, 0.2f, 0.8f, 0.3f}}};
+    const std::string damaged = R"({"controllers": {"pad": [0.1, 1e39, 0.1, 1, 0.1]}, "other": )";
+    write_bytes(path, damaged);
+    write_bytes(backup, deadzone_store_json(good));
+
+    // Two saves in a row used to replace the store and then its backup with the empty map.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto error = save_deadzone_store({}, path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->rfind("parse deadzones failed: ", 0), 0u) << *error;
+    }
+    EXPECT_EQ(read_bytes(path), damaged);
+    EXPECT_EQ(read_bytes(backup), deadzone_store_json(good));
+
+    fs::remove(path);
+    DeadzoneMap infinite{{"pad", {0.1f, std::numeric_limits<float>::infinity(), 0.2f, 0.8f, 0.3f}}};
+    auto error = save_deadzone_store(infinite, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "serialize deadzones failed: the values of pad are not all finite numbers");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(save_deadzone_store(good, path), std::nullopt);
+    EXPECT_EQ(std::get<DeadzoneMap>(read_deadzone_store(path)), good);
+}

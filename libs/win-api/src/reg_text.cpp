@@ -10,6 +10,19 @@ std::string wide_to_string(std::u16string_view units) {
     return core_model::utf16_to_utf8_lossy(units);
 }
 
+std::vector<std::u16string> split_nul_list(std::u16string_view buffer) {
+    std::vector<std::u16string> items;
+    std::size_t start = 0;
+    while (start < buffer.size()) {
+        std::size_t nul = buffer.find(u'\0', start);
+        if (nul == std::u16string_view::npos) nul = buffer.size();
+        if (nul == start) break;  // the empty text ends the list
+        items.emplace_back(buffer.substr(start, nul - start));
+        start = nul + 1;
+    }
+    return items;
+}
+
 std::string reg_string_from_bytes(std::span<const std::uint8_t> data) {
     std::u16string units;
     units.reserve(data.size() / 2);

@@ -1,21 +1,11 @@
 // Portable decisions of the system information reader.
 #include "win_api/system.h"
 
-#include <limits>
+#include "win_api/setting_values.h"
 
 namespace win_api {
 
-std::optional<std::uint32_t> parse_build_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
+std::optional<std::uint32_t> parse_build_number(std::string_view text) { return parse_unsigned_decimal(text); }
 
 bool is_home_edition_id(std::string_view edition_id) { return edition_id.starts_with("Core"); }
 

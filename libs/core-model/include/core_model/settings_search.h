@@ -20,6 +20,13 @@ struct SearchHit {
 // or the entry is not a result. A blank query gives no results.
 std::vector<SearchHit> search_settings(std::span<const SettingEntry> entries, std::string_view query);
 
+// The same ranking without copying the entries: each result names its entry by position.
+struct RankedEntry {
+    std::int32_t score;
+    std::size_t index;
+};
+std::vector<RankedEntry> rank_settings(std::span<const SettingEntry> entries, std::string_view query);
+
 // Only the ASCII letters and digits, letters in lower case ("Wi-Fi" -> "wifi").
 std::string normalize_search_text(std::string_view text);
 // Whether the characters of `needle` occur in `haystack` in order (whole Unicode characters).

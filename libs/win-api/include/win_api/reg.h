@@ -21,6 +21,8 @@ namespace win_api {
 
 // The units before the first NUL (all of them when there is none), decoded leniently.
 std::string wide_to_string(std::u16string_view units);
+// A list of NUL-terminated texts ended by an empty one (or by the end of the buffer).
+std::vector<std::u16string> split_nul_list(std::u16string_view buffer);
 // Registry string data: little-endian UTF-16 (an odd last byte dropped), cut at the first NUL.
 std::string reg_string_from_bytes(std::span<const std::uint8_t> data);
 // REG_SZ / REG_EXPAND_SZ data for a text: UTF-16LE with one terminating NUL unit.
@@ -89,6 +91,8 @@ Result<std::vector<std::string>> reg_value_names(HKEY key);
 Result<std::vector<std::string>> reg_subkey_names(HKEY key, std::uint32_t max_count);
 
 Status reg_set_value(HKEY key, std::string_view name, DWORD type, std::span<const std::uint8_t> data);
+// A REG_DWORD, four bytes little-endian.
+Status reg_set_dword(HKEY key, std::string_view name, std::uint32_t value);
 // Refuses a text holding NUL with "{name} contains a null character".
 Status reg_set_string(HKEY key, std::string_view name, std::string_view text, DWORD type);
 // A missing value is a failure here.

@@ -153,6 +153,12 @@ Status reg_set_value(HKEY key, std::string_view name, DWORD type, std::span<cons
     return Ok{};
 }
 
+Status reg_set_dword(HKEY key, std::string_view name, std::uint32_t value) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    return reg_set_value(key, name, REG_DWORD, bytes);
+}
+
 Status reg_set_string(HKEY key, std::string_view name, std::string_view text, DWORD type) {
     if (text.find('\0') != std::string_view::npos) return fail(std::string(name) + " contains a null character");
     std::vector<std::uint8_t> data = reg_string_bytes(text);

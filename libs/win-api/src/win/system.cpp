@@ -4,6 +4,7 @@
 
 #include "core_model/text.h"
 #include "win_api/error_text.h"
+#include "win_api/personalization.h"
 
 namespace win_api {
 namespace {
@@ -23,26 +24,6 @@ std::uint8_t service_running_state(const wchar_t* name) {
     }
     CloseServiceHandle(manager);
     return state;
-}
-
-// A theme flag is off only when stored as a 4-byte REG_DWORD 0.
-struct ThemeFlags {
-    bool apps_light = true;
-    bool system_light = true;
-    bool transparency = true;
-};
-
-ThemeFlags theme_flags() {
-    ThemeFlags flags;
-    auto opened =
-        reg_open_key(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", KEY_READ);
-    if (!opened || !opened.value()) return flags;
-    const RegKey& key = *opened.value();
-    auto on = [&](std::string_view name) { return reg_get_dword(key, name) != std::optional<std::uint32_t>(0); };
-    flags.apps_light = on("AppsUseLightTheme");
-    flags.system_light = on("SystemUsesLightTheme");
-    flags.transparency = on("EnableTransparency");
-    return flags;
 }
 
 }  // namespace
@@ -79,7 +60,7 @@ Result<SystemInfo> read_system_info() {
     auto build = read_build_number();
     if (!build) return Error{build.error()};
     info.build = build.value();
-    ThemeFlags theme = theme_flags();
+    ThemeSettings theme = read_theme_settings();
 
     info.tamper_protection = 2;
     if (auto features = reg_open_key(HKEY_LOCAL_MACHINE, kDefenderFeaturesKey, KEY_READ); features && features.value()) {

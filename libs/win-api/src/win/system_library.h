@@ -26,6 +26,12 @@ public:
     Fn* function(const char* name) const {
         return reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
     }
+    // Looks an export up into a function pointer of the slot's own type; false when it is missing.
+    template <class Fn>
+    bool bind(Fn*& slot, const char* name) const {
+        slot = function<Fn>(name);
+        return slot != nullptr;
+    }
 
 private:
     explicit SystemLibrary(HMODULE module) : module_(module) {}
