@@ -80,130 +80,133 @@ struct ShapeOf {
     SuccessShape operator()(const C::Ping&) const { return {"Pong"}; }
 };
 
-// The arms this build carries out; every other variant answers that it is not available.
+// One arm per variant, with no catch-all, so that a new variant without a handler does not compile.
 struct Arm {
     CommandHandlers& handlers;
+    const AdminEventSink& sink;
 
-    std::optional<HandlerResult> operator()(const C::SetDeviceEnabled& c) const {
+    HandlerResult operator()(const C::SetDeviceEnabled& c) const {
         return handlers.set_device_enabled(core_model::trim(c.instance_id), c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::SetTimeZone& c) const {
+    HandlerResult operator()(const C::SetTimeZone& c) const {
         return handlers.set_time_zone(core_model::trim(c.timezone_id));
     }
-    std::optional<HandlerResult> operator()(const C::SyncSystemTime&) const { return handlers.sync_system_time(); }
-    std::optional<HandlerResult> operator()(const C::RestartComputer&) const { return handlers.restart_computer(); }
-    std::optional<HandlerResult> operator()(const C::FlushDnsCache&) const { return handlers.flush_dns_cache(); }
-    std::optional<HandlerResult> operator()(const C::SetDnsServers& c) const {
+    HandlerResult operator()(const C::SyncSystemTime&) const { return handlers.sync_system_time(); }
+    HandlerResult operator()(const C::RestartComputer&) const { return handlers.restart_computer(); }
+    HandlerResult operator()(const C::FlushDnsCache&) const { return handlers.flush_dns_cache(); }
+    HandlerResult operator()(const C::SetDnsServers& c) const {
         return handlers.set_dns_servers(c.interface_index, c.servers);
     }
-    std::optional<HandlerResult> operator()(const C::SetStaticIpv4& c) const { return handlers.set_static_ipv4(c); }
-    std::optional<HandlerResult> operator()(const C::SetAdapterEnabled& c) const {
+    HandlerResult operator()(const C::SetStaticIpv4& c) const { return handlers.set_static_ipv4(c); }
+    HandlerResult operator()(const C::SetAdapterEnabled& c) const {
         return handlers.set_adapter_enabled(c.interface_index, c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::SetServiceState& c) const {
+    HandlerResult operator()(const C::SetServiceState& c) const {
         return handlers.set_service_state(core_model::trim(c.service_name), c.running);
     }
-    std::optional<HandlerResult> operator()(const C::SetServiceStartType& c) const {
+    HandlerResult operator()(const C::SetServiceStartType& c) const {
         return handlers.set_service_start_type(core_model::trim(c.service_name), c.start_type);
     }
-    std::optional<HandlerResult> operator()(const C::SetStartupState& c) const {
+    HandlerResult operator()(const C::SetStartupState& c) const {
         return handlers.change_startup_entry(c.location, c.name,
                                              c.enabled ? StartupAction::Enable : StartupAction::Disable);
     }
-    std::optional<HandlerResult> operator()(const C::RemoveStartupEntry& c) const {
+    HandlerResult operator()(const C::RemoveStartupEntry& c) const {
         return handlers.change_startup_entry(c.location, c.name, StartupAction::Remove);
     }
-    std::optional<HandlerResult> operator()(const C::SetFirewallProfileEnabled& c) const {
+    HandlerResult operator()(const C::SetFirewallProfileEnabled& c) const {
         return handlers.set_firewall_profile_enabled(c.profile, c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::CreateFirewallRule& c) const {
+    HandlerResult operator()(const C::CreateFirewallRule& c) const {
         return handlers.create_firewall_rule(c);
     }
-    std::optional<HandlerResult> operator()(const C::SetFirewallRuleEnabled& c) const {
+    HandlerResult operator()(const C::SetFirewallRuleEnabled& c) const {
         return handlers.change_firewall_rule(c.selector,
                                              c.enabled ? FirewallRuleChange::Enable : FirewallRuleChange::Disable);
     }
-    std::optional<HandlerResult> operator()(const C::DeleteFirewallRule& c) const {
+    HandlerResult operator()(const C::DeleteFirewallRule& c) const {
         return handlers.change_firewall_rule(c.selector, FirewallRuleChange::Delete);
     }
-    std::optional<HandlerResult> operator()(const C::SetScheduledTaskEnabled& c) const {
+    HandlerResult operator()(const C::SetScheduledTaskEnabled& c) const {
         return handlers.set_scheduled_task_enabled(c.task_path, c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::RunScheduledTask& c) const {
+    HandlerResult operator()(const C::RunScheduledTask& c) const {
         return handlers.run_scheduled_task(c.task_path);
     }
-    std::optional<HandlerResult> operator()(const C::SetActivePowerPlan& c) const {
+    HandlerResult operator()(const C::SetActivePowerPlan& c) const {
         return handlers.set_active_power_plan(c.guid);
     }
-    std::optional<HandlerResult> operator()(const C::CreatePowerPlan& c) const {
+    HandlerResult operator()(const C::CreatePowerPlan& c) const {
         return handlers.create_power_plan(c.source_guid, core_model::trim(c.name), c.activate);
     }
-    std::optional<HandlerResult> operator()(const C::DeletePowerPlan& c) const {
+    HandlerResult operator()(const C::DeletePowerPlan& c) const {
         return handlers.delete_power_plan(c.guid);
     }
-    std::optional<HandlerResult> operator()(const C::UpdatePowerPlanSettings& c) const {
+    HandlerResult operator()(const C::UpdatePowerPlanSettings& c) const {
         return handlers.update_power_plan_settings(c);
     }
-    std::optional<HandlerResult> operator()(const C::SetHibernateEnabled& c) const {
+    HandlerResult operator()(const C::SetHibernateEnabled& c) const {
         return handlers.set_hibernate_enabled(c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::RenameComputer& c) const {
+    HandlerResult operator()(const C::RenameComputer& c) const {
         return handlers.rename_computer(core_model::trim(c.new_name));
     }
-    std::optional<HandlerResult> operator()(const C::SetSystemEnvVar& c) const {
+    HandlerResult operator()(const C::SetSystemEnvVar& c) const {
         return handlers.set_system_env_var(core_model::trim(c.name), c.value);
     }
-    std::optional<HandlerResult> operator()(const C::SetHagsEnabled& c) const {
+    HandlerResult operator()(const C::SetHagsEnabled& c) const {
         return handlers.set_hags_enabled(c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::SetDeveloperOptions& c) const {
+    HandlerResult operator()(const C::SetDeveloperOptions& c) const {
         return handlers.set_developer_options(c);
     }
-    std::optional<HandlerResult> operator()(const C::SetRemoteDesktopEnabled& c) const {
+    HandlerResult operator()(const C::SetRemoteDesktopEnabled& c) const {
         return handlers.set_remote_desktop_enabled(c.enabled);
     }
-    std::optional<HandlerResult> operator()(const C::SetUpdatePolicy& c) const {
+    HandlerResult operator()(const C::SetUpdatePolicy& c) const {
         return handlers.set_update_policy(c);
     }
-    std::optional<HandlerResult> operator()(const C::StreamlineApplyBatch& c) const {
+    HandlerResult operator()(const C::StreamlineApplyBatch& c) const {
         return handlers.streamline_apply_batch(c.tweaks);
     }
-    std::optional<HandlerResult> operator()(const C::StreamlineRevertBatch& c) const {
+    HandlerResult operator()(const C::StreamlineRevertBatch& c) const {
         return handlers.streamline_revert_batch(c.items);
     }
-    std::optional<HandlerResult> operator()(const C::CreateSystemRestorePoint& c) const {
+    HandlerResult operator()(const C::CreateSystemRestorePoint& c) const {
         return handlers.create_system_restore_point(c.description);
     }
-    std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
-    template <class Other>
-    std::optional<HandlerResult> operator()(const Other&) const {
-        return std::nullopt;
+    HandlerResult operator()(const C::RevealWifiPassword& c) const {
+        return handlers.reveal_wifi_password(c.interface_guid, c.ssid);
     }
+    HandlerResult operator()(const C::WriteHostsFile& c) const {
+        return handlers.write_hosts_file(c.content);
+    }
+    HandlerResult operator()(const C::CleanWindowsTemp&) const { return handlers.clean_windows_temp(); }
+    HandlerResult operator()(const C::InstallWindowsUpdates& c) const {
+        return handlers.install_windows_updates(c.update_ids, sink);
+    }
+    HandlerResult operator()(const C::Ping&) const { return HandlerResult(Success{}); }
 };
 
 }  // namespace
 
 SuccessShape success_shape(const AdminCommand& command) { return std::visit(ShapeOf{}, command.value); }
 
-std::string not_available_text(const AdminCommand& command) {
-    return std::string(core_model::admin_command_name(command)) + " is not available in this build";
-}
-
 Result<AdminResponse> execute_admin_command(const AdminCommand& command, CommandHandlers& handlers,
-                                            const AdminEventSink&) {
-    std::optional<HandlerResult> result = std::visit(Arm{handlers}, command.value);
-    if (!result) return fail(not_available_text(command));
+                                            const AdminEventSink& sink) {
+    HandlerResult result = std::visit(Arm{handlers, sink}, command.value);
     const SuccessShape shape = success_shape(command);
     struct Map {
         const SuccessShape& shape;
-        Result<AdminResponse> operator()(const Success&) const {
+        Result<AdminResponse> operator()(Success&&) const {
             return AdminResponse{true, std::string(shape.message.value_or("Done")), shape.reboot_required};
         }
-        Result<AdminResponse> operator()(const SuccessText& s) const { return AdminResponse{true, s.text, false}; }
-        Result<AdminResponse> operator()(const AdminResponse& r) const { return r; }
-        Result<AdminResponse> operator()(const win_api::Error& e) const { return e; }
+        // Moved, not copied: a text may be a secret that must not be left behind in a second buffer.
+        Result<AdminResponse> operator()(SuccessText&& s) const { return AdminResponse{true, std::move(s.text), false}; }
+        Result<AdminResponse> operator()(AdminResponse&& r) const { return std::move(r); }
+        Result<AdminResponse> operator()(win_api::Error&& e) const { return std::move(e); }
     };
-    return std::visit(Map{shape}, *result);
+    return std::visit(Map{shape}, std::move(result));
 }
 
 std::optional<std::chrono::milliseconds> command_overall_limit(const AdminCommand& command) {

@@ -81,7 +81,6 @@ TEST_F(ElevationRoad, PingAndDnsFlushGetOneDone) {
     using C = core_model::AdminCommand;
     EXPECT_EQ(client(C::Ping{}), "RESPONSE 1 1 Pong\n");
     EXPECT_EQ(client(C::FlushDnsCache{}), "RESPONSE 1 1 DNS resolver cache flushed\n");
-    EXPECT_EQ(client(C::CleanWindowsTemp{}), "RESPONSE 0 1 CleanWindowsTemp is not available in this build\n");
 }
 
 TEST_F(ElevationRoad, OnlyZelAppFromTheHelpersFolderIsServed) {
@@ -161,6 +160,17 @@ TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
     std::string sync = client(C::SyncSystemTime{});
     EXPECT_EQ(sync.rfind("RESPONSE 0 1 Could not run w32tm: ", 0), 0u) << sync;
     EXPECT_NE(sync.find("(os error 2)"), std::string::npos) << sync;
+}
+
+// The installation's first event goes out before Windows Update is asked anything; Wine's agent
+// cannot search, and that failure is the final answer.
+TEST_F(ElevationRoad, WindowsUpdateInstallationOpensWithItsSearchingPhase) {
+    Outcome o = raw("{\"InstallWindowsUpdates\":{\"update_ids\":[]}}");
+    const std::string searching =
+        "EVENT {\"Progress\":{\"phase\":\"Searching\",\"percent\":0,\"current_index\":0,\"total_count\":0,"
+        "\"current_title\":\"\",\"bytes_done\":0,\"bytes_total\":0}}\n";
+    EXPECT_EQ(o.out.rfind(searching + "EVENT {\"Done\":{\"ok\":false,\"message\":\"", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("(0x80004001)\",\"reboot_required\":false}}\nEXIT 0\n"), std::string::npos) << o.out;
 }
 
 // A library planted beside the installed programs under a system library's name is never loaded:
