@@ -262,7 +262,12 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
   EXPECT_TRUE(eventually([&] { return fs::exists(folder.data() / "launcher-mru.tsv"); }));
 
   // Without zel-app.exe the activation fails: the palette stays open with the reason in its status.
-  fs::remove(folder.app());
+  // The stand-in may still be on its way out after its signal; its file goes once it has ended.
+  ASSERT_TRUE(eventually([&] {
+    std::error_code ec;
+    fs::remove(folder.app(), ec);
+    return !ec;
+  }));
   PostMessageW(window, WM_APP + 1, 0, 0);
   ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
   type_and_wait_for_rows(window, L"settings:earbuds");
