@@ -127,3 +127,15 @@ TEST(WindowClose, NothingPendingClosesAtOnceAfterSavingDeadzones) {
     ASSERT_TRUE(std::holds_alternative<core_model::DeadzoneMap>(stored));
     EXPECT_FLOAT_EQ(std::get<core_model::DeadzoneMap>(stored).at("xinput:0").left_inner, 0.45f);
 }
+
+TEST(WindowClose, DuringATrialRestoresTheDisplayThenCloses) {
+    Harness h;
+    App& app = *h.app;
+    start_trial(h);
+    h.clock().advance(3s);
+    h.send(Message::CloseRequested{2});
+    EXPECT_FALSE(app.display_trial);
+    EXPECT_EQ(h.backend().count("bridge_revert_display_change {\"mode\":\"before\"}"), 1u);
+    EXPECT_EQ(h.effects.close_window, 1);
+    EXPECT_FALSE(app.pending_close);
+}

@@ -255,3 +255,38 @@ TEST(ListState, ToolbarPagerAndExpandedRows) {
     h.send(Message::FocusGlobalSearch{});
     EXPECT_EQ(h.effects.focused, std::vector<std::string>{"global-search"});
 }
+
+TEST(GlobalSearch, SameHitsAsRankingTheWholeCombinedList) {
+    // The result must be what ranking the index followed by the page entries gives, cut to the first
+    // 8 distinct ids, whatever shortcuts the search takes on the way.
+    Harness h;
+    App& app = *h.app;
+    for (int i = 0; i < 60; ++i) {
+        std::string n = std::to_string(i);
+        h.backend().services.push_back(
+            win_api::ServiceInfo{"Svc" + n, "Example service " + n, i % 2 ? "Running" : "Stopped", "Manual", false});
+        h.backend().installed_apps.push_back(win_api::InstalledApp{"HKCU:App" + n, "Application " + n, "Contoso"});
+    }
+    for (Section s : {Section::Services, Section::Apps, Section::Privacy, Section::Power})
+        h.settle(request_section_data(app, LoadKind::Section, static_cast<std::uint8_t>(s), false));
+    h.settle(request_section_data(app, LoadKind::NetworkTab, 0, false));
+
+    const char* queries[] = {"e",       "ex",         "example service 1", "svc12", "wifi",   "home net", "location",
+                             "app 5",   "contoso",    "Quiet-work",        "-",     "qzx",    "power plan", "ÿe",
+                             "balanced", "service running", "12 svc",      "ws",    "  e  s ", "network"};
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        h.send(Message::GlobalSearchChanged{query});
+        auto got = dynamic_search_entries(app);
+        std::vector<core_model::SettingEntry> combined = app.settings_index;
+        combined.insert(combined.end(), app.page_entries_cache.entries.begin(), app.page_entries_cache.entries.end());
+        std::vector<std::pair<std::string, std::int32_t>> expected;
+        for (const auto& hit : core_model::search_settings(combined, query)) {
+            bool seen = std::any_of(expected.begin(), expected.end(), [&](auto& e) { return e.first == hit.entry.id; });
+            if (!seen && expected.size() < 8) expected.emplace_back(hit.entry.id, hit.score);
+        }
+        std::vector<std::pair<std::string, std::int32_t>> actual;
+        for (const auto& hit : got) actual.emplace_back(hit.entry.id, hit.score);
+        EXPECT_EQ(actual, expected);
+    }
+}

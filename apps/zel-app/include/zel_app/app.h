@@ -128,6 +128,7 @@ struct App {
     struct PageEntriesCache {
         std::vector<SharedSnapshot> sources;
         std::vector<core_model::SettingEntry> entries;
+        std::vector<std::uint64_t> letters;  // per entry: the ASCII letters and digits of its searched texts
     };
     mutable PageEntriesCache page_entries_cache;
     std::vector<core_model::SettingEntry> settings_index;
