@@ -1,0 +1,20 @@
+#pragma once
+// Request gating: the message of every control that starts a change. No message draws the control
+// disabled: while a change runs, while a display trial is pending, and while the section owning the
+// request cannot act (`section_can_act`). Requests that only open something skip the section check.
+// The update function checks again when the message arrives, so a stale message is harmless.
+//
+// A control whose request needs the confirmation step builds `Message::RequestConfirmation` itself
+// and is enabled while `section_can_act` holds.
+#include <optional>
+
+#include "zel_app/backend_request.h"
+#include "zel_app/message.h"
+
+namespace zel_app {
+
+struct App;
+
+std::optional<Message> request_message(const App& app, BackendRequest request);
+
+}  // namespace zel_app

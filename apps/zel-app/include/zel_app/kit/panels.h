@@ -1,0 +1,32 @@
+#pragma once
+// Panels, section cards, body text and the two-up grid: the common structure of every page.
+#include <string>
+
+#include "ui/widgets.h"
+
+namespace zel_app {
+
+struct App;
+
+// A quiet full-width box (padding 10 / 12) for a group of values or a list.
+ui::Element panel(ui::Element content);
+
+// A full-width card with a soft shadow (padding 10 / 14) for a titled block of a page.
+ui::Element section_card(ui::Element content);
+
+// Size-12 secondary text for descriptions and hints; a text value, so it can still be wrapped in
+// a tooltip or set in a row.
+ui::Text body_text(std::string text);
+
+// Two blocks side by side (content width 700 or more) or stacked, 14 apart.
+ui::Element two_up_grid(float window_width, ui::Element first, ui::Element second);
+ui::Element two_up_grid(const App& app, ui::Element first, ui::Element second);
+
+// The width left for a page beside the sidebar: the window width less 297, never below 320 (also
+// for a width that is not a number).
+float content_width(float window_width);
+// Pages switch to two columns from this content width on.
+inline constexpr float kTwoColumnWidth = 700;
+bool two_columns(float window_width);
+
+}  // namespace zel_app
