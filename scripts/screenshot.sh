@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # screenshot.sh OUT.png EXE [WINDOW_TITLE] [-- ARGS...]
-# Starts a Windows program under Wine on a private Xvfb display, waits for its window (by title when
-# given), captures the screen with xwd and converts it to PNG, then stops the program.
+# Starts a Windows program under Wine on a private Xvfb display, waits for its window (by a part of
+# its title when given), captures the screen with xwd and converts it to PNG, then stops the program.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$1"; exe="$2"; shift 2
@@ -16,7 +16,8 @@ display=""
 for n in $(seq 150 199); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
-Xvfb "$display" -screen 0 "${QV_SCREEN:-1400x950x24}" -nolisten tcp >/dev/null 2>&1 &
+# Wide enough that the pointer, which Xvfb puts in the middle, rests beside a 1160 px window.
+Xvfb "$display" -screen 0 "${QV_SCREEN:-2400x1000x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY="$display"
@@ -25,19 +26,42 @@ prog=$!
 ok=0
 for _ in $(seq 150); do
   if [ -n "$title" ]; then
-    xwininfo -root -tree 2>/dev/null | grep -qF "\"$title" && { ok=1; break; }
+    xwininfo -root -tree 2>/dev/null | grep -F '"' | grep -qF "$title" && { ok=1; break; }
   else
     [ "$(xwininfo -root -tree 2>/dev/null | grep -c '"')" -gt 0 ] && { ok=1; break; }
   fi
   kill -0 "$prog" 2>/dev/null || break
   sleep 0.2
 done
-sleep "${QV_SETTLE:-1.5}"
-xwd -root -silent | convert xwd:- "$out"
-rc=$?
+# The window is drawn once it is no longer all black and two captures in a row agree (its first
+# loads answered); a screen that keeps changing is taken as it is after QV_SETTLE_MAX seconds.
+shot="$(mktemp --suffix=.png)"; last="$(mktemp --suffix=.png)"
+rc=1
+if [ $ok -eq 1 ]; then
+  sleep "${QV_SETTLE:-0.5}"
+  end=$(( $(date +%s) + ${QV_SETTLE_MAX:-20} ))
+  while :; do
+    xwd -root -silent | convert xwd:- "$shot"; rc=$?
+    [ $rc -eq 0 ] || break
+    lit="$(convert "$shot" -format "%[fx:mean > 0.01 ? 1 : 0]" info: 2>/dev/null)"
+    if [ "$lit" = 1 ] && [ -s "$last" ] &&
+       [ "$(compare -metric AE "$shot" "$last" null: 2>&1 | cut -d' ' -f1)" = 0 ]; then break; fi
+    [ "$(date +%s)" -ge "$end" ] && break
+    cp "$shot" "$last"
+    sleep 0.5
+  done
+  if [ $rc -eq 0 ]; then
+    # With a title, only that window is kept (its absolute position and size as X reports them).
+    geometry=""
+    [ -n "$title" ] && geometry="$(xwininfo -root -tree 2>/dev/null | grep -F '"' | grep -F "$title" | head -1 |
+      sed -nE 's/.* ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1x\2+\3+\4/p')"
+    if [ -n "$geometry" ]; then convert "$shot" -crop "$geometry" +repage "$out"; rc=$?; else cp "$shot" "$out"; fi
+  fi
+fi
+rm -f "$shot" "$last"
 kill "$prog" >/dev/null 2>&1
 WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1
 kill "$xvfb" >/dev/null 2>&1
-if [ $ok -ne 1 ]; then echo "screenshot: no window${title:+ titled \"$title\"} appeared" >&2; exit 1; fi
+if [ $ok -ne 1 ]; then echo "screenshot: no window${title:+ with \"$title\" in its title} appeared" >&2; exit 1; fi
 [ $rc -eq 0 ] && echo "$out"
 exit $rc
