@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # screenshot.sh OUT.png EXE [WINDOW_TITLE] [-- ARGS...]
 # Starts a Windows program under Wine on a private Xvfb display, waits for its window (by a part of
-# its title when given), captures the screen with xwd and converts it to PNG, then stops the program.
+# its title when given), captures it once it has settled (capture-window.sh), then stops the program.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$1"; exe="$2"; shift 2
@@ -33,32 +33,12 @@ for _ in $(seq 150); do
   kill -0 "$prog" 2>/dev/null || break
   sleep 0.2
 done
-# The window is drawn once it is no longer all black and two captures in a row agree (its first
-# loads answered); a screen that keeps changing is taken as it is after QV_SETTLE_MAX seconds.
-shot="$(mktemp --suffix=.png)"; last="$(mktemp --suffix=.png)"
 rc=1
 if [ $ok -eq 1 ]; then
   sleep "${QV_SETTLE:-0.5}"
-  end=$(( $(date +%s) + ${QV_SETTLE_MAX:-20} ))
-  while :; do
-    xwd -root -silent | convert xwd:- "$shot"; rc=$?
-    [ $rc -eq 0 ] || break
-    lit="$(convert "$shot" -format "%[fx:mean > 0.01 ? 1 : 0]" info: 2>/dev/null)"
-    if [ "$lit" = 1 ] && [ -s "$last" ] &&
-       [ "$(compare -metric AE "$shot" "$last" null: 2>&1 | cut -d' ' -f1)" = 0 ]; then break; fi
-    [ "$(date +%s)" -ge "$end" ] && break
-    cp "$shot" "$last"
-    sleep 0.5
-  done
-  if [ $rc -eq 0 ]; then
-    # With a title, only that window is kept (its absolute position and size as X reports them).
-    geometry=""
-    [ -n "$title" ] && geometry="$(xwininfo -root -tree 2>/dev/null | grep -F '"' | grep -F "$title" | head -1 |
-      sed -nE 's/.* ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1x\2+\3+\4/p')"
-    if [ -n "$geometry" ]; then convert "$shot" -crop "$geometry" +repage "$out"; rc=$?; else cp "$shot" "$out"; fi
-  fi
+  "$here/scripts/capture-window.sh" "$out" "$title"; rc=$?
+  if [ $rc -eq 3 ]; then echo "screenshot: the window kept changing; saved as it was at the end" >&2; rc=0; fi
 fi
-rm -f "$shot" "$last"
 kill "$prog" >/dev/null 2>&1
 WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1
 kill "$xvfb" >/dev/null 2>&1
