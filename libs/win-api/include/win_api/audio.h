@@ -2,7 +2,13 @@
 // Audio devices (endpoints) of both flows and the applications' sessions on the active output
 // devices, with the changes of default device, visibility, volume and mute.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "win_api/result.h"
 
 namespace win_api {
 
@@ -35,5 +41,40 @@ struct AudioSession {
     bool muted = false;
     bool operator==(const AudioSession&) const = default;
 };
+
+// ---- Portable decisions ----------------------------------------------------------------------
+
+// A volume scalar as a percentage: clamped to 0..1, halves rounded away from zero.
+std::uint32_t volume_percent_from_scalar(float level);
+// A percentage (above 100 counts as 100) as the scalar Windows takes.
+float volume_scalar_from_percent(std::uint32_t percent);
+
+// The last component of a process image path; none when the path has no file name.
+std::optional<std::string> executable_file_name(std::string_view path);
+inline constexpr char kSystemSoundsName[] = "System Sounds";
+// The name shown for a session: its own display name unless empty or a resource reference
+// ("@..."), then "System Sounds", then the executable's file name, then "Process {id}".
+std::string session_display_name(const std::optional<std::string>& display_name, bool is_system_sounds,
+                                  const std::optional<std::string>& image_path, std::uint32_t process_id);
+
+// Refuses an id holding a NUL character with "Invalid audio endpoint ID".
+Status check_endpoint_id(std::string_view id);
+inline constexpr char kSessionGone[] = "Audio session is no longer available";
+
+#ifdef _WIN32
+// ---- Windows --------------------------------------------------------------------------------
+
+Result<std::vector<AudioEndpoint>> list_audio_endpoints();
+Result<std::vector<AudioSession>> list_audio_sessions();
+
+// Makes the device the default for each role in the order given; roles set before a failure
+// stay set.
+Status set_default_audio_endpoint(std::string_view endpoint_id, std::span<const AudioRole> roles);
+Status set_endpoint_visibility(std::string_view endpoint_id, bool visible);
+Status set_endpoint_volume(std::string_view endpoint_id, std::uint32_t percent);
+Status set_endpoint_mute(std::string_view endpoint_id, bool muted);
+Status set_session_volume(std::string_view session_id, std::uint32_t percent);
+Status set_session_mute(std::string_view session_id, bool muted);
+#endif
 
 }  // namespace win_api
