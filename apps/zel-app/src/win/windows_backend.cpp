@@ -23,23 +23,26 @@ Result<T> not_in_this_build() {
     return win_api::fail(kNotInThisBuild);
 }
 
+// A default playback device serves both the console and the multimedia role, in this order; the
+// communications default is a role of its own.
+constexpr win_api::AudioRole kPlaybackRoles[] = {win_api::AudioRole::Console, win_api::AudioRole::Multimedia};
+constexpr win_api::AudioRole kCommunicationsRoles[] = {win_api::AudioRole::Communications};
+
 }  // namespace
 
 // ---- Readers ------------------------------------------------------------------------------------
 
 Result<win_api::SystemInfo> WindowsBackend::bridge_read_system_info() { return win_api::read_system_info(); }
 Result<std::vector<win_api::DriveInfo>> WindowsBackend::bridge_list_drives() { return win_api::list_drives(); }
-Result<std::vector<win_api::MonitorInfo>> WindowsBackend::bridge_list_monitors() {
-    return not_in_this_build<std::vector<win_api::MonitorInfo>>();
-}
+Result<std::vector<win_api::MonitorInfo>> WindowsBackend::bridge_list_monitors() { return win_api::list_monitors(); }
 Result<std::vector<win_api::GpuPreferenceEntry>> WindowsBackend::bridge_read_gpu_preferences() {
     return win_api::read_gpu_preferences();
 }
 Result<std::vector<win_api::AudioEndpoint>> WindowsBackend::bridge_list_audio_endpoints() {
-    return not_in_this_build<std::vector<win_api::AudioEndpoint>>();
+    return win_api::list_audio_endpoints();
 }
 Result<std::vector<win_api::AudioSession>> WindowsBackend::bridge_list_audio_sessions() {
-    return not_in_this_build<std::vector<win_api::AudioSession>>();
+    return win_api::list_audio_sessions();
 }
 Result<std::vector<win_api::InstalledApp>> WindowsBackend::bridge_list_installed_apps() {
     return win_api::list_installed_apps();
@@ -59,9 +62,7 @@ bool WindowsBackend::hibernate_allowed() {
 
 Result<std::vector<win_api::PowerPlan>> WindowsBackend::bridge_list_power_plans() { return win_api::list_power_plans(); }
 Result<std::vector<win_api::ServiceInfo>> WindowsBackend::bridge_list_services() { return win_api::list_services(); }
-Result<win_api::AccessibilitySettings> WindowsBackend::bridge_read_accessibility() {
-    return not_in_this_build<win_api::AccessibilitySettings>();
-}
+Result<win_api::AccessibilitySettings> WindowsBackend::bridge_read_accessibility() { return win_api::read_accessibility(); }
 Result<std::vector<win_api::PrivacyPermission>> WindowsBackend::bridge_read_privacy_permissions() {
     return win_api::read_privacy_permissions();
 }
@@ -85,7 +86,10 @@ Result<std::vector<win_api::VpnConnection>> WindowsBackend::bridge_list_vpn_conn
 Result<win_api::ProxySettings> WindowsBackend::bridge_read_proxy_settings() { return win_api::read_proxy_settings(); }
 Result<win_api::BluetoothState> WindowsBackend::bridge_read_bluetooth() { return win_api::read_bluetooth(); }
 Result<std::vector<win_api::DeviceEntry>> WindowsBackend::bridge_list_devices() { return win_api::list_devices(); }
-Result<win_api::InputSettings> WindowsBackend::read_input_settings() { return not_in_this_build<win_api::InputSettings>(); }
+Result<win_api::InputSettings> WindowsBackend::read_input_settings() {
+    // The library's reader reads the mouse parameters, then the pointer and keyboard settings.
+    return win_api::read_input_settings();
+}
 Result<std::vector<win_api::PrinterInfo>> WindowsBackend::bridge_list_printers() { return win_api::list_printers(); }
 Result<std::vector<win_api::ControllerReading>> WindowsBackend::bridge_list_game_controllers() {
     return win_api::list_game_controllers();
@@ -133,22 +137,28 @@ std::vector<core_model::SettingEntry> WindowsBackend::privacy_search_entries() {
 
 // ---- Writers ------------------------------------------------------------------------------------
 
-Result<std::string> WindowsBackend::bridge_set_display_mode(std::string_view, const win_api::DisplayMode&) {
-    return not_in_this_build<std::string>();
+Result<std::string> WindowsBackend::bridge_set_display_mode(std::string_view device_name, const win_api::DisplayMode& mode) {
+    return win_api::set_display_mode(device_name, mode);
 }
-Result<std::string> WindowsBackend::bridge_set_display_orientation(std::string_view, std::uint32_t) {
-    return not_in_this_build<std::string>();
+Result<std::string> WindowsBackend::bridge_set_display_orientation(std::string_view device_name, std::uint32_t degrees) {
+    return win_api::set_display_orientation(device_name, degrees);
 }
-Result<std::string> WindowsBackend::bridge_set_display_topology(win_api::DisplayTopology) {
-    return not_in_this_build<std::string>();
+Result<std::string> WindowsBackend::bridge_set_display_topology(win_api::DisplayTopology topology) {
+    return win_api::set_display_topology(topology);
 }
-Status WindowsBackend::bridge_set_primary_display(std::string_view) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_display_scale(std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t) {
-    return not_in_this_build();
+Status WindowsBackend::bridge_set_primary_display(std::string_view device_name) {
+    return win_api::set_primary_display(device_name);
 }
-Status WindowsBackend::bridge_set_ddc_brightness(std::string_view, std::uint32_t) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_hdr_enabled(std::uint32_t, std::int32_t, std::uint32_t, bool) {
-    return not_in_this_build();
+Status WindowsBackend::bridge_set_display_scale(std::uint32_t adapter_luid_low, std::int32_t adapter_luid_high,
+                                                std::uint32_t source_id, std::uint32_t percent) {
+    return win_api::set_display_scale(adapter_luid_low, adapter_luid_high, source_id, percent);
+}
+Status WindowsBackend::bridge_set_ddc_brightness(std::string_view device_name, std::uint32_t percent) {
+    return win_api::set_ddc_brightness(device_name, percent);
+}
+Status WindowsBackend::bridge_set_hdr_enabled(std::uint32_t adapter_luid_low, std::int32_t adapter_luid_high,
+                                              std::uint32_t target_id, bool enabled) {
+    return win_api::set_hdr_enabled(adapter_luid_low, adapter_luid_high, target_id, enabled);
 }
 Status WindowsBackend::bridge_set_gpu_preference(std::string_view executable_path, std::uint8_t preference) {
     // Any byte that names no preference removes the entry.
@@ -165,13 +175,27 @@ Status WindowsBackend::bridge_forget_wifi_network(std::string_view interface_gui
     return win_api::forget_wifi_network(interface_guid, ssid);
 }
 Status WindowsBackend::bridge_open_item_location(std::string_view path) { return win_api::open_item_location(path); }
-Status WindowsBackend::bridge_set_session_volume(std::string_view, std::uint32_t) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_endpoint_volume(std::string_view, std::uint32_t) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_session_mute(std::string_view, bool) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_endpoint_mute(std::string_view, bool) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_default_endpoint(std::string_view) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_default_communications_endpoint(std::string_view) { return not_in_this_build(); }
-Status WindowsBackend::bridge_set_endpoint_visibility(std::string_view, bool) { return not_in_this_build(); }
+Status WindowsBackend::bridge_set_session_volume(std::string_view session_id, std::uint32_t percent) {
+    return win_api::set_session_volume(session_id, percent);
+}
+Status WindowsBackend::bridge_set_endpoint_volume(std::string_view endpoint_id, std::uint32_t percent) {
+    return win_api::set_endpoint_volume(endpoint_id, percent);
+}
+Status WindowsBackend::bridge_set_session_mute(std::string_view session_id, bool muted) {
+    return win_api::set_session_mute(session_id, muted);
+}
+Status WindowsBackend::bridge_set_endpoint_mute(std::string_view endpoint_id, bool muted) {
+    return win_api::set_endpoint_mute(endpoint_id, muted);
+}
+Status WindowsBackend::bridge_set_default_endpoint(std::string_view endpoint_id) {
+    return win_api::set_default_audio_endpoint(endpoint_id, kPlaybackRoles);
+}
+Status WindowsBackend::bridge_set_default_communications_endpoint(std::string_view endpoint_id) {
+    return win_api::set_default_audio_endpoint(endpoint_id, kCommunicationsRoles);
+}
+Status WindowsBackend::bridge_set_endpoint_visibility(std::string_view endpoint_id, bool enabled) {
+    return win_api::set_endpoint_visibility(endpoint_id, enabled);
+}
 Status WindowsBackend::set_storage_sense(bool) { return not_in_this_build(); }
 Status WindowsBackend::bridge_delete_credential(std::string_view target) { return win_api::delete_credential(target); }
 Status WindowsBackend::bridge_set_bluetooth_radio(bool on) { return win_api::set_bluetooth_radio(on); }
@@ -190,7 +214,9 @@ Status WindowsBackend::bridge_write_multitasking_settings(const win_api::Multita
     return win_api::write_multitasking_settings(settings);
 }
 Status WindowsBackend::bridge_clear_clipboard() { return win_api::clear_clipboard(); }
-Status WindowsBackend::bridge_write_accessibility(const win_api::AccessibilitySettings&) { return not_in_this_build(); }
+Status WindowsBackend::bridge_write_accessibility(const win_api::AccessibilitySettings& settings) {
+    return win_api::write_accessibility(settings);
+}
 Status WindowsBackend::bridge_write_typing_options(bool autocorrect, bool spell_checking) {
     return win_api::write_typing_options(autocorrect, spell_checking);
 }
@@ -203,7 +229,9 @@ Status WindowsBackend::bridge_set_default_printer(std::string_view printer_name)
 Status WindowsBackend::bridge_write_personalization(const win_api::PersonalizationOption& option) {
     return win_api::write_personalization(option);
 }
-Status WindowsBackend::bridge_write_input_settings(const win_api::InputSettings&) { return not_in_this_build(); }
+Status WindowsBackend::bridge_write_input_settings(const win_api::InputSettings& settings) {
+    return win_api::write_input_settings(settings);
+}
 Result<std::string> WindowsBackend::bridge_clean_user_temp() { return not_in_this_build<std::string>(); }
 Result<std::string> WindowsBackend::bridge_empty_recycle_bin() { return not_in_this_build<std::string>(); }
 Result<std::string> WindowsBackend::bridge_connect_vpn(std::string_view entry_name) { return win_api::connect_vpn(entry_name); }
@@ -254,8 +282,10 @@ Result<core_model::AdminResponse> WindowsBackend::bridge_run_admin_command_with_
 // ---- Single jobs ----------------------------------------------------------------------------------
 
 Status WindowsBackend::bridge_scan_wifi_networks() { return win_api::scan_wifi_networks(); }
-Status WindowsBackend::bridge_keep_display_change(std::string_view) { return not_in_this_build(); }
-Status WindowsBackend::bridge_revert_display_change(std::string_view) { return not_in_this_build(); }
+Status WindowsBackend::bridge_keep_display_change(std::string_view snapshot) { return win_api::keep_display_change(snapshot); }
+Status WindowsBackend::bridge_revert_display_change(std::string_view snapshot) {
+    return win_api::revert_display_change(snapshot);
+}
 DialogAnswer WindowsBackend::bridge_pick_image_file() { return not_in_this_build<std::optional<std::string>>(); }
 Result<win_api::DecodedImage> WindowsBackend::bridge_decode_image_rgba(std::string_view path, std::uint32_t max_width,
                                                                      std::uint32_t max_height) {
