@@ -237,8 +237,8 @@ std::optional<Element> confirmation_banner(const App& app) {
 
 // ---- Content and the search overlay ---------------------------------------------------------
 
-Element content_pane(const App& app) {
-    return ui::scrollable(ui::container(section_content(app)).padding({0, 0, 24, 0}))
+Element content_pane(Element page) {
+    return ui::scrollable(ui::container(std::move(page)).padding({0, 0, 24, 0}))
         .id(kDomainContent)
         .width(Length::fill())
         .height(Length::fill())
@@ -356,14 +356,16 @@ Element section_content(const App& app) {
     return empty_state(kSettingsUnavailable);
 }
 
-Element app_view(const App& app) {
+Element app_view(const App& app) { return window_frame(app, section_content(app)); }
+
+Element window_frame(const App& app, Element page) {
     WindowMetrics metrics = window_metrics(app.window_width);
 
     ui::Column main = ui::column(header(app, metrics)).spacing(12).width(Length::fill()).height(Length::fill());
     if (auto b = status_banner(app)) main.push(std::move(*b));
     if (auto b = display_banner(app)) main.push(std::move(*b));
     if (auto b = confirmation_banner(app)) main.push(std::move(*b));
-    main.push(content_pane(app));
+    main.push(content_pane(std::move(page)));
 
     Element main_area = ui::container(ui::stack(std::move(main), search_overlay(app, metrics)))
                             .width(Length::fill())

@@ -57,7 +57,8 @@ Element result_row(const App& app, const core_model::SettingEntry& entry, bool f
     std::string destination = search_destination(entry);
 
     ui::Text title = ui::text(entry.title).font(first ? semibold_font() : ui::Font{});
-    ui::Column texts = ui::column(std::move(title)).spacing(2);
+    // The texts take the width the badge leaves, so the badge keeps its own.
+    ui::Column texts = ui::column(std::move(title)).spacing(2).width(Length::fill());
     if (!entry.description.empty()) texts.push(secondary(entry.description));
 
     Element badge = with_tooltip(status_badge(destination, external ? Tone::Neutral : Tone::Accent),

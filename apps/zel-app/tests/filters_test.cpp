@@ -54,10 +54,15 @@ TEST(ListFilters, ProcessesBelongToTheirGroupAndMatchAnyOfTheirNames) {
 }
 
 TEST(ListFilters, InstalledAppChipsAreExactAndTheQuerySearchesNameAndPublisher) {
-    win_api::InstalledApp win32{"HKLM:Editor", "Editor", "Contoso"};
-    win32.kind = win_api::AppKind::Win32;
-    win_api::InstalledApp package{"msix:Photos", "Photos", "Fabrikam"};
-    package.kind = win_api::AppKind::Msix;
+    auto app_of = [](std::string name, std::string publisher, win_api::AppKind kind) {
+        win_api::InstalledApp app;
+        app.display_name = std::move(name);
+        app.publisher = std::move(publisher);
+        app.kind = kind;
+        return app;
+    };
+    win_api::InstalledApp win32 = app_of("Editor", "Contoso", win_api::AppKind::Win32);
+    win_api::InstalledApp package = app_of("Photos", "Fabrikam", win_api::AppKind::Msix);
     struct Case {
         const char* filter;
         const char* query;
@@ -83,7 +88,7 @@ TEST(ListFilters, InstalledAppChipsAreExactAndTheQuerySearchesNameAndPublisher) 
 }
 
 TEST(ListFilters, ServiceChipsCompareStatesIgnoringAsciiCase) {
-    win_api::ServiceInfo spooler{"Spooler", "Print Spooler", "Running", "Automatic"};
+    win_api::ServiceInfo spooler{"Spooler", "Print Spooler", "Running", "Automatic", false};
     struct Case {
         const char* filter;
         const char* query;

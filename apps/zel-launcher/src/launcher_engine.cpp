@@ -117,7 +117,6 @@ void search_worker(std::shared_ptr<ResultSlot> slot, std::shared_ptr<const std::
 // ---- Threads ------------------------------------------------------------------------------------
 
 #ifdef _WIN32
-namespace {
 // Named threads show in debuggers and crash dumps; the call is looked up since older systems lack it.
 void name_current_thread(const std::string& name) {
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
@@ -128,7 +127,6 @@ void name_current_thread(const std::string& name) {
   const std::wstring wide(units.begin(), units.end());
   set(GetCurrentThread(), wide.c_str());
 }
-}  // namespace
 #endif
 
 bool start_detached_thread(const std::string& name, std::function<void()> body) {

@@ -166,6 +166,10 @@ void search_worker(std::shared_ptr<ResultSlot> slot, std::shared_ptr<const std::
 bool start_detached_thread(const std::string& name, std::function<void()> body);
 
 #ifdef _WIN32
+// Gives the calling thread its name (SetThreadDescription where the system has it).
+void name_current_thread(const std::string& name);
+// The settings the palette searches.
+std::vector<core_model::SettingEntry> launcher_settings_index();
 // Open windows, folder checks and file checks on the real system.
 SearchEnvironment windows_search_environment();
 // The resident launcher's engine: built-in entries, the catalogue thread "launcher-apps", the

@@ -44,7 +44,7 @@ struct State {
   bool ticking = false;
   int ticks = 0;
   std::string job_answer;
-  ui::EditorContent notes{"fn main() {\n    println!(\"gallery\");\n}\n// monospace editor"};
+  ui::EditorContent notes{"int main() {\n    std::puts(\"gallery\");\n}\n// monospace editor"};
   std::string step;
   bool close_requested = false;
 };

@@ -5,63 +5,11 @@
 # known colour, the page background, text pixels inside the label's box, and that typing, the open
 # pick list and the tooltip changed the screen where they should.
 set -uo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
-exe="$1"; out="$2"
-rm -rf "$out"; mkdir -p "$out"
-export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-
-display=""
-for n in $(seq 150 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1400x950x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
-
-"$here/scripts/wine-run.sh" "$exe" --test "$(winepath -w "$out" 2>/dev/null || echo "Z:$out" | tr / '\\')" \
-  >"$out/gallery.log" 2>&1 </dev/null &
-prog=$!
-cleanup() { kill "$prog" >/dev/null 2>&1; kill "$xvfb" >/dev/null 2>&1; }
-trap cleanup EXIT
-
-fail=0
-failed() { echo "FAIL $*"; fail=1; }
-
-shoot() {  # waits for the step in the window title, then captures the screen
-  local step="$1"
-  for _ in $(seq 300); do
-    xwininfo -root -tree 2>/dev/null | grep -qF "[$step]" && break
-    kill -0 "$prog" 2>/dev/null || { failed "the gallery exited before step $step"; return 1; }
-    sleep 0.1
-  done
-  sleep 0.4
-  xwd -root -silent | convert xwd:- "$out/$step.png" || { failed "no screenshot at $step"; return 1; }
-  touch "$out/$step.done"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/screen-test-lib.sh"
+start_screen_test "$1" "$2"
 
 box() { awk -v n="$1" '$1 == n { print $4 "x" $5 "+" $2 "+" $3 }' "$out/layout.txt"; }
 field() { awk -v n="$1" -v i="$2" '$1 == n { print $i }' "$out/layout.txt"; }
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-# Pixels of a box that are not the colour $3 (with a little tolerance).
-not_colour() {
-  convert "$1" -crop "$2" +repage -fuzz 6% -fill white -opaque "#$3" -fill black +opaque white \
-    -format "%[fx:round((1-mean)*w*h)]" info:
-}
-# Pixels of a box that differ between two screenshots.
-changed() {
-  convert "$1" -crop "$3" +repage "$out/.a.png" && convert "$2" -crop "$3" +repage "$out/.b.png" &&
-    compare -metric AE -fuzz 6% "$out/.a.png" "$out/.b.png" null: 2>&1 | cut -d' ' -f1
-  rm -f "$out/.a.png" "$out/.b.png"
-}
-near() {  # two RRGGBB colours within 3 per channel
-  local a="$1" b="$2" i
-  for i in 0 2 4; do
-    local d=$(( 16#${a:$i:2} - 16#${b:$i:2} )); d=${d#-}
-    [ "$d" -le 3 ] || return 1
-  done
-}
 
 cx=16; cy=16; bg=FFFFFF
 shoot ready || true
@@ -119,10 +67,4 @@ if [ -f "$out/resized.png" ]; then
     || failed "the client area is $w x $h after resizing"
 fi
 
-for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$prog" 2>/dev/null; then failed "the gallery did not close"; fi
-wait "$prog"; rc=$?
-cat "$out/checks.txt" 2>/dev/null
-[ "$rc" -eq 0 ] || failed "the gallery's own checks failed (exit $rc)"
-echo "screenshots in $out"
-exit $fail
+finish_screen_test

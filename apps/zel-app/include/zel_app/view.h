@@ -18,6 +18,9 @@ namespace zel_app {
 // The root element of the window, rebuilt after every update.
 ui::Element app_view(const App& app);
 
+// The same window around a page given by the caller instead of the current section's.
+ui::Element window_frame(const App& app, ui::Element page);
+
 // The panel of global search results: at most 8 rows, the first drawn selected (Enter opens it).
 ui::Element search_results_view(const App& app);
 

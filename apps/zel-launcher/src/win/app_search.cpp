@@ -6,6 +6,7 @@
 
 #include "app_search.h"
 #include "core_model/text.h"
+#include "win/launcher_win.h"
 #include "win_api/handles.h"
 #include "win_api/reg.h"
 
@@ -129,18 +130,9 @@ void enumerate_apps_folder(std::vector<AppEntry>& catalogue) {
 }
 
 void add_own_app_entry(std::vector<AppEntry>& list) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return;
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    if (buffer.size() >= 32768) return;
-    buffer.resize(buffer.size() * 2);
-  }
-  add_own_app_entry_for(list, wtf8_of(buffer.data(), buffer.size()), is_regular_file);
+  auto own = own_executable_path();
+  if (!own) return;
+  add_own_app_entry_for(list, *own, is_regular_file);
 }
 
 void scan_app_paths_under(std::vector<AppEntry>& catalogue, std::string_view key_path) {

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "core_model/settings_catalog.h"
+#include "win_api/privacy.h"
 #include "core_model/text.h"
 #include "indexer.h"
 #include "launcher_engine.h"
@@ -32,10 +32,10 @@ AppSources windows_app_sources() {
   return sources;
 }
 
-// The settings the palette searches: the shared settings catalogue.
-std::vector<core_model::SettingEntry> launcher_settings_index() { return core_model::build_settings_catalog(); }
-
 }  // namespace
+
+// The same settings the main window searches, with this machine's app-permission entries.
+std::vector<core_model::SettingEntry> launcher_settings_index() { return win_api::privacy_search_entries(); }
 
 SearchEnvironment windows_search_environment() {
   SearchEnvironment env;

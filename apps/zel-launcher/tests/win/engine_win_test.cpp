@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -15,8 +16,10 @@
 #include "app_search.h"
 #include "core_model/text.h"
 #include "indexer.h"
+#include "launcher_engine.h"
 #include "window_search.h"
 #include "win_api/com.h"
+#include "win_api/privacy.h"
 #include "win_api/reg.h"
 
 namespace zel_launcher {
@@ -285,6 +288,18 @@ TEST(IndexerFiles, ListsHiddenItemsAndTellsFoldersFromLinks) {
   EXPECT_EQ(live_count(index), 6u);
   EXPECT_FALSE(windows_indexer_file_system().attributes(r + "\\missing"));
   EXPECT_TRUE(is_descendable(*windows_indexer_file_system().attributes(r + "\\folder")));
+}
+
+// The palette finds the same app-permission pages as the main window, this machine's included.
+TEST(SettingsIndex, HoldsThisMachinesPrivacyCapabilities) {
+  const std::string key = std::string(win_api::kConsentStoreKey) + "\\quorvaneTestCapability";
+  ASSERT_TRUE(win_api::reg_create_key(HKEY_CURRENT_USER, key));
+  const auto index = launcher_settings_index();
+  RegDeleteTreeW(HKEY_CURRENT_USER, win_api::to_wide(key).c_str());
+  const auto found = std::find_if(index.begin(), index.end(),
+                                  [](const auto& entry) { return entry.id == "privacy.quorvaneTestCapability"; });
+  ASSERT_NE(found, index.end());
+  EXPECT_EQ(found->privacy_capability, "quorvaneTestCapability");
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 
 #include "win_api/result.h"
 
+#ifdef _WIN32
+#include "win_api/handles.h"
+#endif
+
 namespace win_api {
 
 struct ProcessOutput {
@@ -40,6 +44,11 @@ Result<ProcessOutput> run_system_tool(std::string_view tool, const std::vector<s
 // when one is given, else in this process's current folder.
 Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds deadline, std::string_view working_directory = {});
+// Starts a program without waiting for it: it inherits no handle of this process and its standard
+// input, output and error are connected to nothing, so it can never hold a caller's pipe open.
+// `argument_text` follows the quoted program path as is. Returns the process handle (the thread
+// handle is closed); a failure gives the start error's text.
+Result<OwnedHandle> start_program_detached(std::string_view absolute_path, std::string_view argument_text);
 #endif
 
 }  // namespace win_api

@@ -180,7 +180,7 @@ public:
 };
 
 // The common save dialog for "Registry File (*.reg)", proposing "quorvane-streamline-undo.reg"; runs
-// in a single-threaded apartment of the calling thread.
+// in a single-threaded apartment of the calling thread (defined with the other dialogs).
 SaveDialogOutcome save_undo_dialog_thread();
 
 TweakRead read_tweak_state(StreamlineTweakId id);

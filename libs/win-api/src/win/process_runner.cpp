@@ -196,6 +196,23 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
     return result;
 }
 
+Result<OwnedHandle> start_program_detached(std::string_view absolute_path, std::string_view argument_text) {
+    const std::wstring application = path_to_wide(absolute_path);
+    std::wstring command_line = L"\"" + application + L"\"";
+    if (!argument_text.empty()) command_line += L" " + path_to_wide(argument_text);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    // Null standard handles with nothing inherited: the child's streams lead nowhere.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                        nullptr, nullptr, &startup, &info)) {
+        return fail(os_error_text_of(GetLastError()));
+    }
+    close_handle(info.hThread);
+    return OwnedHandle(info.hProcess);
+}
+
 Result<ProcessOutput> run_system_tool(std::string_view tool, const std::vector<std::string>& arguments,
                                       std::chrono::milliseconds deadline) {
     if (!is_plain_tool_name(tool)) return fail("Invalid tool name");

@@ -14,6 +14,7 @@
 #include "win_api/com.h"
 #include "win_api/error_text.h"
 #include "win_api/handles.h"
+#include "win_api/process_runner.h"
 #include "win_api/reg.h"
 
 namespace win_api {
@@ -80,18 +81,8 @@ Result<std::string> explorer_exe_path() {
 }
 
 Status start_detached(std::string_view program, std::string_view argument_text) {
-    const std::wstring application = path_to_wide(program);
-    std::wstring command_line = L"\"" + application + L"\"";
-    if (!argument_text.empty()) command_line += L" " + path_to_wide(argument_text);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
-        return fail(os_error_text_of(GetLastError()));
-    }
-    close_handle(info.hThread);
-    close_handle(info.hProcess);
+    auto started = start_program_detached(program, argument_text);
+    if (!started) return Error{started.error()};
     return Ok{};
 }
 

@@ -115,34 +115,6 @@ core_model::FileSystem& WindowsStreamlineHost::files() { return core_model::syst
 
 SaveDialogOutcome WindowsStreamlineHost::save_undo_dialog() { return save_undo_dialog_thread(); }
 
-SaveDialogOutcome save_undo_dialog_thread() {
-    auto apartment = ComApartment::enter(ComThreading::ApartmentThreaded);
-    if (!apartment) return fail(apartment.error());
-    // Every COM object lives inside this scope and is released before the apartment closes.
-    ComPtr<IFileSaveDialog> dialog;
-    HRESULT hr = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
-                                  dialog.put_void());
-    if (FAILED(hr)) return com_failure(hr);
-    if (!dialog) return com_failure(E_POINTER);
-    FILEOPENDIALOGOPTIONS options = 0;
-    if (FAILED(hr = dialog->GetOptions(&options))) return com_failure(hr);
-    if (FAILED(hr = dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM))) return com_failure(hr);
-    const COMDLG_FILTERSPEC types[] = {{L"Registry File (*.reg)", L"*.reg"}};
-    if (FAILED(hr = dialog->SetFileTypes(1, types))) return com_failure(hr);
-    if (FAILED(hr = dialog->SetFileName(L"quorvane-streamline-undo.reg"))) return com_failure(hr);
-    if (FAILED(hr = dialog->SetDefaultExtension(L"reg"))) return com_failure(hr);
-    hr = dialog->Show(nullptr);
-    if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::optional<std::string>();
-    if (FAILED(hr)) return com_failure(hr);
-    ComPtr<IShellItem> item;
-    if (FAILED(hr = dialog->GetResult(item.put()))) return com_failure(hr);
-    if (!item) return com_failure(E_POINTER);
-    CoTaskMemory<wchar_t> path;
-    if (FAILED(hr = item->GetDisplayName(SIGDN_FILESYSPATH, path.put()))) return com_failure(hr);
-    if (!path) return com_failure(E_POINTER);
-    return std::optional<std::string>(wide_to_string(path.get(), wcslen(path.get())));
-}
-
 TweakRead read_tweak_state(StreamlineTweakId id) {
     WindowsStreamlineHost host;
     return read_tweak_state(host, id);

@@ -33,6 +33,12 @@ public:
         return slot != nullptr;
     }
 
+    // The export with this ordinal, for the few functions a library exports without a name.
+    template <class Fn>
+    Fn* ordinal(WORD number) const {
+        return reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCEA(number))));
+    }
+
 private:
     explicit SystemLibrary(HMODULE module) : module_(module) {}
     HMODULE module_ = nullptr;

@@ -10,6 +10,8 @@
 
 #include <shellapi.h>
 
+#include <future>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -131,6 +133,37 @@ TEST(ProcessRunner, OnlyTheChildsOwnHandlesAreInherited) {
     auto run = win_api::run_program(win_test::peer_path(), {"--probe-handle", value}, 20s);
     ASSERT_TRUE(run) << run.error();
     EXPECT_EQ(run->standard_output.substr(0, 6), "closed");
+}
+
+// A program started without waiting must not keep a caller's pipe open: it inherits nothing and
+// its standard streams lead nowhere, even when this process's own output is that pipe.
+TEST(ProcessRunner, DetachedStartHoldsNoPipeOfTheCaller) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &sa, 0));
+    win_api::OwnedHandle reader(read_end), writer(write_end);
+    const HANDLE saved_out = GetStdHandle(STD_OUTPUT_HANDLE), saved_err = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, writer.get());
+    SetStdHandle(STD_ERROR_HANDLE, writer.get());
+    auto child = win_api::start_program_detached(win_test::peer_path(), "--sleep 60000");
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_out);
+    SetStdHandle(STD_ERROR_HANDLE, saved_err);
+    ASSERT_TRUE(child) << child.error();
+    writer.reset();
+
+    // With no writer left the read ends at once; a writer held by the child would block it until
+    // the child is stopped below.
+    auto read = std::async(std::launch::async, [&] {
+        char byte;
+        DWORD got = 0;
+        const BOOL ok = ReadFile(reader.get(), &byte, 1, &got, nullptr);
+        return ok ? ERROR_SUCCESS : GetLastError();
+    });
+    const bool ended = read.wait_for(30s) == std::future_status::ready;
+    EXPECT_EQ(WaitForSingleObject(child->get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
+    TerminateProcess(child->get(), 0);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read.get(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
 }
 
 TEST(ProcessRunner, RefusesWhatCannotBeAToolOrArgument) {

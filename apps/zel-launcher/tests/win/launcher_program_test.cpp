@@ -1,0 +1,280 @@
+// zel-launcher.exe itself under Wine: its command line, install, show and uninstall with the
+// resident instance, the registry and the stored files, and the activation of a setting through a
+// stand-in zel-app.exe beside it. Every wait is a generous poll against a deadline.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "core_model/text.h"
+#include "engine.h"
+#include "launcher_engine.h"
+#include "palette.h"
+#include "ranking.h"
+#include "takeover.h"
+#include "win_api/handles.h"
+#include "win_api/process_runner.h"
+#include "win_api/reg.h"
+
+namespace zel_launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string utf8(const fs::path& p) { return core_model::utf16_to_wtf8(core_model::to_u16(p.native())); }
+
+// Polls every 20 ms until the condition holds or 60 s have passed.
+bool eventually(const std::function<bool()>& condition) {
+  const ULONGLONG end = GetTickCount64() + 60000;
+  while (!condition()) {
+    if (GetTickCount64() > end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+HWND palette_window() { return FindWindowW(L"ZelLauncherPalette.v1", nullptr); }
+
+std::string control_text(HWND control) {
+  wchar_t buffer[1024] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &copied);
+  return core_model::utf16_to_utf8_lossy(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), wcslen(buffer)));
+}
+
+LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// The registry values the launcher touches, put back as they were after each test.
+class SavedValue {
+ public:
+  SavedValue(const char* path, const char* name) : path_(path), name_(name) {
+    if (auto key = win_api::reg_open_existing(HKEY_CURRENT_USER, path_, KEY_READ)) {
+      auto read = win_api::reg_query_value(*key, name_, RRF_RT_ANY);
+      if (read.ok()) {
+        DWORD type = 0;
+        RegGetValueW(key->get(), nullptr, win_api::to_wide(name_).c_str(), RRF_RT_ANY, &type, nullptr, nullptr);
+        saved_ = std::make_pair(type, read.data);
+      }
+    }
+  }
+  ~SavedValue() {
+    auto key = win_api::reg_create_key(HKEY_CURRENT_USER, path_);
+    if (!key) return;
+    if (saved_) (void)win_api::reg_set_value(*key, name_, saved_->first, saved_->second);
+    else (void)win_api::reg_delete_value_if_present(*key, name_);
+  }
+
+ private:
+  std::string path_, name_;
+  std::optional<std::pair<DWORD, std::vector<std::uint8_t>>> saved_;
+};
+
+std::optional<std::string> read_string(const char* path, const char* name) {
+  auto key = win_api::reg_open_existing(HKEY_CURRENT_USER, path, KEY_READ);
+  if (!key) return std::nullopt;
+  return win_api::reg_get_string(*key, name);
+}
+
+std::optional<std::uint32_t> read_dword(const char* path, const char* name) {
+  return win_api::reg_read_dword(HKEY_CURRENT_USER, path, name);
+}
+
+// A folder holding zel-launcher.exe (and, unless asked otherwise, the stand-in zel-app.exe), with
+// LOCALAPPDATA pointed at a folder of its own for the launcher's files.
+class LauncherFolder {
+ public:
+  explicit LauncherFolder(bool with_app = true) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    root_ = fs::path(temp) / ("qv-launcher-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64()));
+    fs::create_directories(root_ / "app");
+    fs::create_directories(root_ / "data");
+    fs::copy_file(QV_LAUNCHER_EXE, launcher());
+    if (with_app) fs::copy_file(QV_STANDIN_EXE, app());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", (root_ / "data").c_str());
+  }
+  ~LauncherFolder() {
+    stop_resident();
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  fs::path launcher() const { return root_ / "app" / "zel-launcher.exe"; }
+  fs::path app() const { return root_ / "app" / "zel-app.exe"; }
+  fs::path data() const { return root_ / "data" / "Quorvane"; }
+  fs::path args_record() const { return root_ / "app" / "zel-app-args.txt"; }
+
+  struct Run {
+    std::uint32_t exit_code = 0;
+    std::string error;
+  };
+  Run run(std::vector<std::string> args) {
+    auto run = win_api::run_program(utf8(launcher()), args, 120s);
+    EXPECT_TRUE(run) << run.error();
+    if (!run) return {};
+    return Run{run->exit_code, run->standard_error};
+  }
+
+  // Ends a resident instance a failed test left behind.
+  static void stop_resident() {
+    if (HWND window = palette_window()) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      win_api::OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid));
+      PostMessageW(window, WM_APP + 2, 0, 0);
+      if (process && WaitForSingleObject(process.get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process.get(), 1);
+    }
+  }
+
+ private:
+  fs::path root_;
+};
+
+class LauncherProgram : public ::testing::Test {
+ protected:
+  SavedValue restore_{kLauncherKeyPath, kRestoreStateValue};
+  SavedValue run_{kRunKeyPath, kRunValueName};
+  SavedValue mode_{kSearchKeyPath, kTaskbarModeValue};
+  void SetUp() override {
+    LauncherFolder::stop_resident();
+    auto key = win_api::reg_create_key(HKEY_CURRENT_USER, kLauncherKeyPath);
+    if (key) (void)win_api::reg_delete_value_if_present(*key, kRestoreStateValue);
+    auto search = win_api::reg_create_key(HKEY_CURRENT_USER, kSearchKeyPath);
+    if (search) (void)win_api::reg_delete_value_if_present(*search, kTaskbarModeValue);
+  }
+};
+
+TEST_F(LauncherProgram, RefusedCommandLinesAndMissingApp) {
+  LauncherFolder folder(false);
+  for (const char* argument : {"--SHOW", "show", "--help"}) {
+    const auto run = folder.run({argument});
+    EXPECT_EQ(run.exit_code, 1u) << argument;
+    EXPECT_EQ(run.error, "Use --show, --install or --uninstall.\n") << argument;
+  }
+  const auto install = folder.run({"--install"});
+  EXPECT_EQ(install.exit_code, 1u);
+  EXPECT_EQ(install.error, "Place the launcher alongside the Quorvane application (zel-app.exe).\n");
+  EXPECT_FALSE(palette_window());
+  EXPECT_FALSE(read_string(kLauncherKeyPath, kRestoreStateValue));
+
+  // Nothing installed: uninstall succeeds and touches nothing.
+  const auto uninstall = folder.run({"--uninstall"});
+  EXPECT_EQ(uninstall.exit_code, 0u);
+  EXPECT_EQ(uninstall.error, "");
+}
+
+TEST_F(LauncherProgram, InstallShowUninstall) {
+  LauncherFolder folder;
+  const auto install = folder.run({"--install"});
+  ASSERT_EQ(install.exit_code, 0u) << install.error;
+  EXPECT_EQ(install.error, "");
+  const HWND window = palette_window();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(GetPropW(window, L"ZelLauncherReady.v1"));
+  EXPECT_FALSE(IsWindowVisible(window));  // installing does not show the palette
+  const std::string command = startup_command(utf8(folder.launcher()));
+  EXPECT_EQ(read_string(kRunKeyPath, kRunValueName), command);
+  EXPECT_EQ(read_dword(kSearchKeyPath, kTaskbarModeValue), 0u);
+  const auto record = read_string(kLauncherKeyPath, kRestoreStateValue);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(*record, restore_state_json({std::nullopt, command}));
+
+  // A second resident start while one is ready ends at once.
+  EXPECT_EQ(folder.run({"--resident"}).exit_code, 0u);
+  EXPECT_EQ(palette_window(), window);
+
+  const auto show = folder.run({"--show"});
+  EXPECT_EQ(show.exit_code, 0u) << show.error;
+  EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+
+  // The stored files the uninstall removes.
+  fs::create_directories(folder.data());
+  std::ofstream(folder.data() / "launcher-mru.tsv") << "q\tk\t1\t1\n";
+  std::ofstream(folder.data() / "file-index-v2.dat") << "QVFIDX02";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  win_api::OwnedHandle resident(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  ASSERT_TRUE(resident);
+
+  const auto uninstall = folder.run({"--uninstall"});
+  EXPECT_EQ(uninstall.exit_code, 0u) << uninstall.error;
+  EXPECT_EQ(WaitForSingleObject(resident.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_FALSE(palette_window());
+  EXPECT_FALSE(read_string(kLauncherKeyPath, kRestoreStateValue));
+  EXPECT_FALSE(read_string(kRunKeyPath, kRunValueName));
+  EXPECT_FALSE(read_dword(kSearchKeyPath, kTaskbarModeValue));  // missing before the install
+  EXPECT_FALSE(fs::exists(folder.data() / "launcher-mru.tsv"));
+  EXPECT_FALSE(fs::exists(folder.data() / "file-index-v2.dat"));
+  EXPECT_TRUE(fs::exists(folder.data() / "launcher-setup.lock"));
+}
+
+// The row the palette lists first for a settings query, found with the same ranking.
+std::string first_setting_for(std::string_view query) {
+  const auto rows = rank_results(setting_candidates(parse_query(query), launcher_settings_index()), kScopedResultCap);
+  if (rows.empty()) return {};
+  return std::get<ResultKind::Setting>(rows.front().kind.value).id;
+}
+
+void type_and_wait_for_rows(HWND window, const std::wstring& query) {
+  const HWND edit = GetDlgItem(window, 1001);
+  const HWND list = GetDlgItem(window, 1002);
+  ASSERT_TRUE(edit && list);
+  send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query.c_str()));
+  ASSERT_TRUE(eventually([&] { return send(list, LB_GETCOUNT, 0, 0) > 0; }));
+}
+
+void press_enter(HWND window) {
+  const HWND edit = GetDlgItem(window, 1001);
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
+  LauncherFolder folder;
+  ASSERT_EQ(folder.run({"--install"}).exit_code, 0u);
+  const HWND window = palette_window();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(folder.run({"--show"}).exit_code, 0u);
+  ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+
+  const std::string expected = first_setting_for("settings:earbuds");
+  ASSERT_FALSE(expected.empty());
+  win_api::OwnedHandle started(CreateEventW(nullptr, TRUE, FALSE, L"Local\\QuorvaneLauncherStandIn"));
+  type_and_wait_for_rows(window, L"settings:earbuds");
+  press_enter(window);
+  ASSERT_EQ(WaitForSingleObject(started.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+  std::ifstream in(folder.args_record());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "--open-setting\n" + expected + "\n");
+  EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) == FALSE; }));
+  // The choice is remembered for the query.
+  EXPECT_TRUE(eventually([&] { return fs::exists(folder.data() / "launcher-mru.tsv"); }));
+
+  // Without zel-app.exe the activation fails: the palette stays open with the reason in its status.
+  fs::remove(folder.app());
+  PostMessageW(window, WM_APP + 1, 0, 0);
+  ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+  type_and_wait_for_rows(window, L"settings:earbuds");
+  press_enter(window);
+  const HWND status = GetDlgItem(window, 1003);
+  const std::string prefix = "Couldn't start " + utf8(folder.app()) + ": ";
+  EXPECT_TRUE(eventually([&] { return control_text(status).rfind(prefix, 0) == 0; })) << control_text(status);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  EXPECT_EQ(folder.run({"--uninstall"}).exit_code, 0u);
+  EXPECT_FALSE(palette_window());
+}
+
+}  // namespace
+}  // namespace zel_launcher
