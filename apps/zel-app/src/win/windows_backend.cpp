@@ -7,6 +7,7 @@
 
 #include "win_api/elevated_client.h"
 #include "win_api/error_text.h"
+#include "win_api/file_dialogs.h"
 #include "win_api/panel_route.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
@@ -17,11 +18,6 @@
 namespace zel_app {
 
 namespace {
-
-template <class T = win_api::Ok>
-Result<T> not_in_this_build() {
-    return win_api::fail(kNotInThisBuild);
-}
 
 // A default playback device serves both the console and the multimedia role, in this order; the
 // communications default is a role of its own.
@@ -113,7 +109,8 @@ std::vector<std::optional<FontDescriptor>> WindowsBackend::load_font_families(co
 }
 
 Result<win_api::StorageSummary> WindowsBackend::bridge_read_storage_summary() {
-    return not_in_this_build<win_api::StorageSummary>();
+    // The library never fails here: a figure it cannot measure is left at 0.
+    return win_api::read_storage_summary();
 }
 Result<std::vector<win_api::EnvVar>> WindowsBackend::read_user_env_vars() {
     return win_api::read_env_vars(HKEY_CURRENT_USER, "Environment");
@@ -196,7 +193,7 @@ Status WindowsBackend::bridge_set_default_communications_endpoint(std::string_vi
 Status WindowsBackend::bridge_set_endpoint_visibility(std::string_view endpoint_id, bool enabled) {
     return win_api::set_endpoint_visibility(endpoint_id, enabled);
 }
-Status WindowsBackend::set_storage_sense(bool) { return not_in_this_build(); }
+Status WindowsBackend::set_storage_sense(bool enabled) { return win_api::set_storage_sense(enabled ? 1 : 0); }
 Status WindowsBackend::bridge_delete_credential(std::string_view target) { return win_api::delete_credential(target); }
 Status WindowsBackend::bridge_set_bluetooth_radio(bool on) { return win_api::set_bluetooth_radio(on); }
 Status WindowsBackend::bridge_remove_bluetooth_device(std::uint64_t address) { return win_api::remove_bluetooth_device(address); }
@@ -232,8 +229,8 @@ Status WindowsBackend::bridge_write_personalization(const win_api::Personalizati
 Status WindowsBackend::bridge_write_input_settings(const win_api::InputSettings& settings) {
     return win_api::write_input_settings(settings);
 }
-Result<std::string> WindowsBackend::bridge_clean_user_temp() { return not_in_this_build<std::string>(); }
-Result<std::string> WindowsBackend::bridge_empty_recycle_bin() { return not_in_this_build<std::string>(); }
+Result<std::string> WindowsBackend::bridge_clean_user_temp() { return win_api::clean_user_temp(); }
+Result<std::string> WindowsBackend::bridge_empty_recycle_bin() { return win_api::empty_recycle_bin(); }
 Result<std::string> WindowsBackend::bridge_connect_vpn(std::string_view entry_name) { return win_api::connect_vpn(entry_name); }
 Result<std::string> WindowsBackend::bridge_disconnect_vpn(std::string_view entry_name) {
     return win_api::disconnect_vpn(entry_name);
@@ -286,7 +283,7 @@ Status WindowsBackend::bridge_keep_display_change(std::string_view snapshot) { r
 Status WindowsBackend::bridge_revert_display_change(std::string_view snapshot) {
     return win_api::revert_display_change(snapshot);
 }
-DialogAnswer WindowsBackend::bridge_pick_image_file() { return not_in_this_build<std::optional<std::string>>(); }
+DialogAnswer WindowsBackend::bridge_pick_image_file() { return win_api::pick_image_file(); }
 Result<win_api::DecodedImage> WindowsBackend::bridge_decode_image_rgba(std::string_view path, std::uint32_t max_width,
                                                                      std::uint32_t max_height) {
     return win_api::decode_image_rgba(path, max_width, max_height);
@@ -295,23 +292,22 @@ Result<win_api::UpdateSearchResult> WindowsBackend::bridge_search_windows_update
     // The library creates CLSID_UpdateSession {4CB43D7F-7EEE-4906-8698-60DA1C38F2FE} itself.
     return win_api::search_windows_updates();
 }
-DialogAnswer WindowsBackend::pick_folder() { return not_in_this_build<std::optional<std::string>>(); }
-DialogAnswer WindowsBackend::export_disk_report(const win_api::DiskScanResult&) {
-    return not_in_this_build<std::optional<std::string>>();
+DialogAnswer WindowsBackend::pick_folder() { return win_api::pick_folder(); }
+DialogAnswer WindowsBackend::export_disk_report(const win_api::DiskScanResult& result) {
+    return win_api::export_disk_report(result);
 }
 Status WindowsBackend::reveal_in_explorer(std::string_view path) { return win_api::reveal_in_explorer(path); }
 Status WindowsBackend::copy_text_to_clipboard(std::string_view text) { return win_api::copy_text_to_clipboard(text); }
 Status WindowsBackend::open_recycle_bin_folder() { return win_api::open_recycle_bin_folder(); }
-Result<win_api::RecycleReport> WindowsBackend::recycle_scanned_files(std::string_view,
-                                                                     const std::vector<win_api::ScannedFile>&) {
-    return not_in_this_build<win_api::RecycleReport>();
+Result<win_api::RecycleReport> WindowsBackend::recycle_scanned_files(std::string_view root,
+                                                                     const std::vector<win_api::ScannedFile>& targets) {
+    // Each target is checked again against the scan by the library; a file left in place is in
+    // the report, so the whole run never fails.
+    return win_api::recycle_scanned_files(std::string(root), targets);
 }
 
-win_api::DiskScanJob WindowsBackend::spawn_disk_scan(std::string_view) {
-    // A scan that cannot start answers with its one final event, as a failed start would.
-    auto [sender, receiver] = ui::unbounded_channel<win_api::DiskScanEvent>();
-    sender.send(win_api::DiskScanEvent::Failed{kNotInThisBuild});
-    return win_api::DiskScanJob{std::move(receiver), std::make_shared<std::atomic<bool>>(false)};
+win_api::DiskScanJob WindowsBackend::spawn_disk_scan(std::string_view root) {
+    return win_api::spawn_disk_scan(std::string(root));
 }
 
 Status WindowsBackend::setup_search_launcher(bool enable) {

@@ -8,9 +8,6 @@
 
 namespace zel_app {
 
-// What a bridge answers while the library operation behind it is not part of this build.
-inline constexpr char kNotInThisBuild[] = "Not available in this build of Quorvane.";
-
 class WindowsBackend : public Backend {
 public:
     Result<win_api::SystemInfo> bridge_read_system_info() override;
