@@ -262,7 +262,11 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
   EXPECT_TRUE(eventually([&] { return fs::exists(folder.data() / "launcher-mru.tsv"); }));
 
   // Without zel-app.exe the activation fails: the palette stays open with the reason in its status.
-  fs::remove(folder.app());
+  // The stand-in may still be exiting after it set its event; its image cannot be removed until then.
+  ASSERT_TRUE(eventually([&] {
+    std::error_code ignored;
+    return fs::remove(folder.app(), ignored) || !fs::exists(folder.app());
+  }));
   PostMessageW(window, WM_APP + 1, 0, 0);
   ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
   type_and_wait_for_rows(window, L"settings:earbuds");
