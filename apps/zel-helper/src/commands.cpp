@@ -79,6 +79,7 @@ struct ShapeOf {
 // The arms this build carries out; every other variant answers that it is not available.
 struct Arm {
     CommandHandlers& handlers;
+    const AdminEventSink& sink;
 
     std::optional<HandlerResult> operator()(const C::SetDeviceEnabled& c) const {
         return handlers.set_device_enabled(core_model::trim(c.instance_id), c.enabled);
@@ -98,6 +99,16 @@ struct Arm {
     std::optional<HandlerResult> operator()(const C::CreateSystemRestorePoint& c) const {
         return handlers.create_system_restore_point(c.description);
     }
+    std::optional<HandlerResult> operator()(const C::RevealWifiPassword& c) const {
+        return handlers.reveal_wifi_password(c.interface_guid, c.ssid);
+    }
+    std::optional<HandlerResult> operator()(const C::WriteHostsFile& c) const {
+        return handlers.write_hosts_file(c.content);
+    }
+    std::optional<HandlerResult> operator()(const C::CleanWindowsTemp&) const { return handlers.clean_windows_temp(); }
+    std::optional<HandlerResult> operator()(const C::InstallWindowsUpdates& c) const {
+        return handlers.install_windows_updates(c.update_ids, sink);
+    }
     std::optional<HandlerResult> operator()(const C::Ping&) const { return HandlerResult(Success{}); }
     template <class Other>
     std::optional<HandlerResult> operator()(const Other&) const {
@@ -114,20 +125,21 @@ std::string not_available_text(const AdminCommand& command) {
 }
 
 Result<AdminResponse> execute_admin_command(const AdminCommand& command, CommandHandlers& handlers,
-                                            const AdminEventSink&) {
-    std::optional<HandlerResult> result = std::visit(Arm{handlers}, command.value);
+                                            const AdminEventSink& sink) {
+    std::optional<HandlerResult> result = std::visit(Arm{handlers, sink}, command.value);
     if (!result) return fail(not_available_text(command));
     const SuccessShape shape = success_shape(command);
     struct Map {
         const SuccessShape& shape;
-        Result<AdminResponse> operator()(const Success&) const {
+        Result<AdminResponse> operator()(Success&&) const {
             return AdminResponse{true, std::string(shape.message.value_or("Done")), shape.reboot_required};
         }
-        Result<AdminResponse> operator()(const SuccessText& s) const { return AdminResponse{true, s.text, false}; }
-        Result<AdminResponse> operator()(const AdminResponse& r) const { return r; }
-        Result<AdminResponse> operator()(const win_api::Error& e) const { return e; }
+        // Moved, not copied: a text may be a secret that must not be left behind in a second buffer.
+        Result<AdminResponse> operator()(SuccessText&& s) const { return AdminResponse{true, std::move(s.text), false}; }
+        Result<AdminResponse> operator()(AdminResponse&& r) const { return std::move(r); }
+        Result<AdminResponse> operator()(win_api::Error&& e) const { return std::move(e); }
     };
-    return std::visit(Map{shape}, *result);
+    return std::visit(Map{shape}, std::move(*result));
 }
 
 Result<AdminResponse> handle_admin_request(const AdminCommand& command, CommandHandlers& handlers,

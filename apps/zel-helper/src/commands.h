@@ -46,6 +46,12 @@ public:
     virtual HandlerResult streamline_apply_batch(const std::vector<core_model::StreamlineTweakId>& tweaks) = 0;
     virtual HandlerResult streamline_revert_batch(const std::vector<core_model::StreamlineRevertItem>& items) = 0;
     virtual HandlerResult create_system_restore_point(std::string_view description) = 0;
+    virtual HandlerResult reveal_wifi_password(std::string_view interface_guid, std::string_view ssid) = 0;
+    virtual HandlerResult write_hosts_file(std::string_view content) = 0;
+    virtual HandlerResult clean_windows_temp() = 0;
+    // The only handler that reports progress: its events go to `sink`.
+    virtual HandlerResult install_windows_updates(const std::vector<std::string>& update_ids,
+                                                  const AdminEventSink& sink) = 0;
 };
 
 // Runs an already validated command. The sink is for handlers that report progress.

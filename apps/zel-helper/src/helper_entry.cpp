@@ -60,15 +60,19 @@ std::string admin_pipe_security_descriptor(std::string_view caller_sid) {
 }
 
 std::string cut_done_message(std::string message) {
+    return first_characters(std::move(message), core_model::MAX_DONE_MESSAGE_CHARS);
+}
+
+std::string first_characters(std::string text, std::size_t limit) {
     std::size_t pos = 0;
-    for (std::size_t chars = 0; pos < message.size(); ++chars) {
-        if (chars == core_model::MAX_DONE_MESSAGE_CHARS) {
-            message.resize(pos);
+    for (std::size_t chars = 0; pos < text.size(); ++chars) {
+        if (chars == limit) {
+            text.resize(pos);
             break;
         }
-        (void)core_model::decode_utf8_at(message, pos);
+        (void)core_model::decode_utf8_at(text, pos);
     }
-    return message;
+    return text;
 }
 
 }  // namespace zel_helper

@@ -39,5 +39,7 @@ std::string admin_pipe_security_descriptor(std::string_view caller_sid);
 
 // The first 512 Unicode scalar values of the final message.
 std::string cut_done_message(std::string message);
+// The first `limit` Unicode scalar values of a text.
+std::string first_characters(std::string text, std::size_t limit);
 
 }  // namespace zel_helper

@@ -52,6 +52,21 @@ public:
     HandlerResult create_system_restore_point(std::string_view description) override {
         return record("restore point " + std::string(description));
     }
+    HandlerResult reveal_wifi_password(std::string_view guid, std::string_view ssid) override {
+        return record("wifi key [" + std::string(guid) + "] [" + std::string(ssid) + "]");
+    }
+    HandlerResult write_hosts_file(std::string_view content) override {
+        return record("hosts [" + std::string(content) + "]");
+    }
+    HandlerResult clean_windows_temp() override { return record("clean temp"); }
+    HandlerResult install_windows_updates(const std::vector<std::string>& ids, const AdminEventSink& sink) override {
+        std::string call = "install";
+        for (const auto& id : ids) call.append(" [").append(id).append("]");
+        AdminEvent::Progress progress;
+        progress.phase = "Searching";
+        sink(AdminEvent(progress));
+        return record(call);
+    }
 };
 
 win_api::Result<AdminResponse> execute(const AdminCommand& c, FakeHandlers& h) {
@@ -127,6 +142,43 @@ TEST(Dispatch, StreamlineAndRestorePointPassTheirResponseOn) {
         EXPECT_EQ(*r, (AdminResponse{false, "Applied 0. Skipped 0. Failed 1.", false}));
         EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
     }
+}
+
+// The file, Wi-Fi and Windows Update arms: fields go to the handler as received, the handler's
+// own text or whole response is the answer, and only the installation is handed the event sink.
+TEST(Dispatch, WifiHostsTempAndWindowsUpdateArms) {
+    struct Case {
+        AdminCommand command;
+        HandlerResult result;
+        std::string call;
+        AdminResponse response;
+        std::size_t events;
+    };
+    const Case cases[] = {
+        {C::RevealWifiPassword{" {6B29FC40-CA47-1067-B31D-00DD010662DA} ", " Home "}, SuccessText{"p&ss w0rd"},
+         "wifi key [ {6B29FC40-CA47-1067-B31D-00DD010662DA} ] [ Home ]", {true, "p&ss w0rd", false}, 0},
+        {C::WriteHostsFile{"127.0.0.1 a\r\n"}, Success{}, "hosts [127.0.0.1 a\r\n]", {true, "Hosts file updated", false}, 0},
+        {C::CleanWindowsTemp{}, SuccessText{"Deleted 2 items and freed 0.5 MB"}, "clean temp",
+         {true, "Deleted 2 items and freed 0.5 MB", false}, 0},
+        {C::InstallWindowsUpdates{{" ABC ", "def"}},
+         AdminResponse{true, "Installed 1 of 1 selected update(s). Restart required", true}, "install [ ABC ] [def]",
+         {true, "Installed 1 of 1 selected update(s). Restart required", true}, 1},
+    };
+    for (const Case& c : cases) {
+        FakeHandlers h;
+        h.result = c.result;
+        std::vector<AdminEvent> events;
+        auto r = execute_admin_command(c.command, h, [&](AdminEvent e) { events.push_back(std::move(e)); });
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(*r, c.response);
+        EXPECT_EQ(h.calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(events.size(), c.events);
+    }
+    FakeHandlers failing;
+    failing.result = win_api::Error{"The system cannot find the file specified. (0x80070002)"};
+    auto r = execute(C::WriteHostsFile{""}, failing);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "The system cannot find the file specified. (0x80070002)");
 }
 
 TEST(Dispatch, TableFlagsAndMessagesOfOtherCommands) {

@@ -10,6 +10,7 @@
 #include "core_model/admin_wire.h"
 #include "core_model/text.h"
 #include "helper_entry.h"
+#include "secret_text.h"
 #include "win_api/error_text.h"
 #include "win_api/reg.h"
 
@@ -90,7 +91,12 @@ Result<core_model::AdminCommand> read_admin_request(HANDLE pipe) {
 }
 
 Status write_admin_event(HANDLE pipe, const core_model::AdminEvent& event) {
-    const std::string bytes = core_model::serialize_admin_event(event);
+    std::string bytes = core_model::serialize_admin_event(event);
+    // The final message may carry a Wi-Fi key: the encoded copy does not outlive the write.
+    struct Wipe {
+        std::string& bytes;
+        ~Wipe() { wipe_text(bytes); }
+    } wipe{bytes};
     if (bytes.size() > core_model::MAX_ADMIN_EVENT_BYTES) return fail("Admin event exceeds the frame limit");
     const auto deadline = Clock::now() + kWriteDeadline;
     while (true) {

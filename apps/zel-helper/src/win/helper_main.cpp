@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "core_model/text.h"
 #include "helper_entry.h"
+#include "secret_text.h"
 #include "win/admin_pipe.h"
 #include "win/device_clock_commands.h"
 #include "win_api/error_text.h"
@@ -114,9 +115,11 @@ int helper_main(const std::vector<std::string>& arguments) {
         response = result ? std::move(*result) : core_model::AdminResponse{false, result.error(), false};
     }
     response.message = cut_done_message(std::move(response.message));
-    if (auto written = write_admin_event(pipe->get(), core_model::AdminEvent(core_model::AdminEvent::Done{response}));
-        !written)
-        return failed(written.error());
+    core_model::AdminEvent done(core_model::AdminEvent::Done{std::move(response)});
+    auto written = write_admin_event(pipe->get(), done);
+    // The message may be a Wi-Fi key: sent once, then gone from the helper's memory.
+    wipe_text(std::get<core_model::AdminEvent::Done>(done.value).response.message);
+    if (!written) return failed(written.error());
     wait_client_close(pipe->get());
     return 0;
 }

@@ -171,6 +171,17 @@ TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
     EXPECT_NE(sync.find("(os error 2)"), std::string::npos) << sync;
 }
 
+// The installation's first event goes out before Windows Update is asked anything; Wine's agent
+// cannot search, and that failure is the final answer.
+TEST_F(ElevationRoad, WindowsUpdateInstallationOpensWithItsSearchingPhase) {
+    Outcome o = raw("{\"InstallWindowsUpdates\":{\"update_ids\":[]}}");
+    const std::string searching =
+        "EVENT {\"Progress\":{\"phase\":\"Searching\",\"percent\":0,\"current_index\":0,\"total_count\":0,"
+        "\"current_title\":\"\",\"bytes_done\":0,\"bytes_total\":0}}\n";
+    EXPECT_EQ(o.out.rfind(searching + "EVENT {\"Done\":{\"ok\":false,\"message\":\"", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("(0x80004001)\",\"reboot_required\":false}}\nEXIT 0\n"), std::string::npos) << o.out;
+}
+
 // A library planted beside the installed programs under a system library's name is never loaded:
 // the helper imports only known DLLs and loads the others from System32 by full search rules.
 TEST_F(ElevationRoad, PlantedLibrariesBesideTheProgramsAreNeverLoaded) {

@@ -262,11 +262,10 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
   EXPECT_TRUE(eventually([&] { return fs::exists(folder.data() / "launcher-mru.tsv"); }));
 
   // Without zel-app.exe the activation fails: the palette stays open with the reason in its status.
-  // The stand-in may still be on its way out after its signal; its file goes once it has ended.
+  // The stand-in may still be exiting after it set its event; its image cannot be removed until then.
   ASSERT_TRUE(eventually([&] {
-    std::error_code ec;
-    fs::remove(folder.app(), ec);
-    return !ec;
+    std::error_code ignored;
+    return fs::remove(folder.app(), ignored) || !fs::exists(folder.app());
   }));
   PostMessageW(window, WM_APP + 1, 0, 0);
   ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));

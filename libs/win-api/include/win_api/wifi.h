@@ -12,6 +12,10 @@
 
 #include "win_api/result.h"
 
+#ifdef _WIN32
+struct _GUID;
+#endif
+
 namespace win_api {
 
 struct WifiNetwork {
@@ -68,6 +72,9 @@ const AvailableNetwork* find_saved_wifi_profile(const std::vector<AvailableNetwo
 bool is_valid_wifi_profile_name(std::string_view ssid);
 
 #ifdef _WIN32
+// The interface as Windows' own GUID record.
+_GUID windows_guid(const InterfaceGuid& guid);
+
 // The shared first step of connect, disconnect and forget: the parsed interface and an open WLAN
 // client handle (client version 2). The handle stays open, and wlanapi.dll loaded, while `session`
 // lives. "Invalid Wi-Fi interface GUID" for a malformed text, else the Windows error text.

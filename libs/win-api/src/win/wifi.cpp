@@ -112,15 +112,6 @@ InterfaceGuid guid_fields(const GUID& g) {
     return out;
 }
 
-GUID guid_from(const InterfaceGuid& g) {
-    GUID out{};
-    out.Data1 = g.data1;
-    out.Data2 = g.data2;
-    out.Data3 = g.data3;
-    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
-    return out;
-}
-
 std::string network_list_error(DWORD code) {
     std::string message = system_message_only(code);
     return "Windows Wi-Fi network list: " + (message.empty() ? status_error_text(code) : message);
@@ -155,6 +146,15 @@ const Wlan& session_wlan(const OpenWlanInterface& opened) {
 }
 
 }  // namespace
+
+GUID windows_guid(const InterfaceGuid& g) {
+    GUID out{};
+    out.Data1 = g.data1;
+    out.Data2 = g.data2;
+    out.Data3 = g.data3;
+    for (int i = 0; i < 8; ++i) out.Data4[i] = g.data4[i];
+    return out;
+}
 
 Result<OpenWlanInterface> open_wlan_interface(std::string_view interface_guid) {
     auto parsed = parse_interface_guid(interface_guid);
@@ -240,7 +240,7 @@ Status connect_wifi(std::string_view interface_guid, std::string_view ssid) {
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
     const Wlan& wlan = session_wlan(*opened);
-    const GUID guid = guid_from(opened->interface_guid);
+    const GUID guid = windows_guid(opened->interface_guid);
     std::vector<AvailableNetwork> networks;
     DWORD code = read_available(wlan, opened->client_handle, guid, networks);
     if (code != ERROR_SUCCESS) return fail(network_list_error(code));
@@ -263,7 +263,7 @@ Status connect_wifi(std::string_view interface_guid, std::string_view ssid) {
 Status disconnect_wifi(std::string_view interface_guid) {
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
-    const GUID guid = guid_from(opened->interface_guid);
+    const GUID guid = windows_guid(opened->interface_guid);
     DWORD code = session_wlan(*opened).disconnect(opened->client_handle, &guid, nullptr);
     if (code != ERROR_SUCCESS) return fail(status_error_text(code));
     return Ok{};
@@ -274,7 +274,7 @@ Status forget_wifi_network(std::string_view interface_guid, std::string_view ssi
     if (!opened) return Error{opened.error()};
     if (!is_valid_wifi_profile_name(ssid)) return fail("Invalid Wi-Fi profile name");
     const Wlan& wlan = session_wlan(*opened);
-    const GUID guid = guid_from(opened->interface_guid);
+    const GUID guid = windows_guid(opened->interface_guid);
     // An out-of-range network is not listed: its profile carries the network's name.
     std::string profile_name(ssid);
     std::vector<AvailableNetwork> networks;
