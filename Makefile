@@ -5,7 +5,7 @@ WINDOWS := build/windows
 ROUTE   ?= panel.Overview
 GEN     := -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps native windows test test-native test-windows run bench screenshot fuzz clean
+.PHONY: all deps native windows test test-native test-windows run bench screenshot fixture-screenshot fuzz clean
 
 all: native windows
 
@@ -30,13 +30,17 @@ test-windows:
 	bash scripts/with-wine.sh ctest --test-dir $(WINDOWS) --output-on-failure
 
 run: windows
-	@test -f $(WINDOWS)/bin/zel-app.exe || { echo "zel-app.exe is not built yet: the main window has not been written." >&2; exit 1; }
 	@if [ -n "$$DISPLAY" ]; then scripts/wine-run.sh $(WINDOWS)/bin/zel-app.exe; \
-	else scripts/screenshot.sh build/screenshots/zel-app.png $(WINDOWS)/bin/zel-app.exe Quorvane; fi
+	else scripts/screenshot.sh build/screenshots/zel-app.png $(WINDOWS)/bin/zel-app.exe "Control Panel"; fi
 
+# The real window opened on a settings-catalogue id (ROUTE), saved as build/screenshots/ROUTE.png.
 screenshot: windows
-	@test -f $(WINDOWS)/bin/zel-app.exe || { echo "zel-app.exe is not built yet: the main window has not been written." >&2; exit 1; }
-	scripts/screenshot.sh build/screenshots/$(ROUTE).png $(WINDOWS)/bin/zel-app.exe Quorvane -- --open-setting $(ROUTE)
+	scripts/screenshot.sh build/screenshots/$(ROUTE).png $(WINDOWS)/bin/zel-app.exe "Control Panel" -- --open-setting $(ROUTE)
+
+# The same window over fixture data instead of this machine's (not shipped; for the pages).
+fixture-screenshot: windows
+	scripts/screenshot.sh build/screenshots/fixture/$(ROUTE).png $(WINDOWS)/bin/zel-app-fixture.exe "Control Panel" \
+	  -- --open-setting $(ROUTE) $(FIXTURE_ARGS)
 
 bench: native
 	@ls $(NATIVE)/bench/bench_* >/dev/null 2>&1 || { echo "No benchmarks are built." >&2; exit 1; }

@@ -16,18 +16,23 @@ fail=0
 failed() { echo "FAIL $*"; fail=1; }
 ok() { echo "ok   $*"; }
 
-start_screen_test() {  # EXE OUT_DIR
-  local exe="$1" n
-  out="$2"
-  rm -rf "$out"; mkdir -p "$out"
+open_private_display() {  # WxHxD: starts Xvfb on a free display, exports DISPLAY, sets $xvfb
+  local n
   display=""
   for n in $(seq 150 249); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
   done
-  Xvfb "$display" -screen 0 1400x950x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   export DISPLAY="$display"
+}
+
+start_screen_test() {  # EXE OUT_DIR
+  local exe="$1"
+  out="$2"
+  rm -rf "$out"; mkdir -p "$out"
+  open_private_display 1400x950x24
   "$here/scripts/wine-run.sh" "$exe" --test "$(winepath -w "$out" 2>/dev/null || echo "Z:$out" | tr / '\\')" \
     >"$out/program.log" 2>&1 </dev/null &
   prog=$!

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 40;
+// Each hide of a window without a window manager costs Wine up to a couple of seconds: enough rounds
+// for a stable median, few enough to finish in about two minutes.
+constexpr int kRounds = 25;
+constexpr int kWarmUp = 3;
 constexpr UINT kShowBlank = WM_APP + 1;
 constexpr UINT kQuitBlank = WM_APP + 2;
 
@@ -47,21 +51,18 @@ std::pair<double, double> figures(std::vector<double> samples) {
   return {samples[samples.size() / 2], samples[samples.size() * 9 / 10]};
 }
 
-std::vector<double> measure(HWND window, UINT show_message, UINT hide_message) {
-  std::vector<double> samples;
-  for (int round = 0; round < kRounds + 3; ++round) {
-    PostMessageW(window, hide_message, 0, 0);
-    if (!wait_for([&] { return !IsWindowVisible(window); })) break;
-    // The hide finishes first (without a window manager Wine waits for the unmap a while).
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
-    const auto start = Clock::now();
-    PostMessageW(window, show_message, 0, 0);
-    if (!wait_for([&] { return painted(window); })) break;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (round >= 3) samples.push_back(ms);  // the first rounds warm up
-  }
-  return samples;
+// One hide-then-show round: the milliseconds from the show request to the window painted, or
+// nothing when it did not get there in time.
+std::optional<double> round_trip(HWND window, UINT show_message, UINT hide_message) {
+  PostMessageW(window, hide_message, 0, 0);
+  if (!wait_for([&] { return !IsWindowVisible(window); })) return std::nullopt;
+  // The hide finishes first (without a window manager Wine waits for the unmap a while).
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+  const auto start = Clock::now();
+  PostMessageW(window, show_message, 0, 0);
+  if (!wait_for([&] { return painted(window); })) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 LRESULT CALLBACK blank_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -131,13 +132,15 @@ int main() {
   });
   wait_for([&] { return blank != nullptr; });
 
-  // Alternating keeps both on the same footing as the machine's load changes.
+  // Rounds alternate between the two windows so both see the same load on the machine.
   std::vector<double> palette_samples, blank_samples;
-  for (int pass = 0; pass < 3; ++pass) {
-    const auto p = measure(palette, kLauncherShow, WM_CLOSE);
-    const auto b = measure(blank, kShowBlank, WM_CLOSE);
-    palette_samples.insert(palette_samples.end(), p.begin(), p.end());
-    blank_samples.insert(blank_samples.end(), b.begin(), b.end());
+  for (int round = 0; round < kWarmUp + kRounds; ++round) {
+    const auto p = round_trip(palette, kLauncherShow, WM_CLOSE);
+    const auto b = round_trip(blank, kShowBlank, WM_CLOSE);
+    if (!p || !b) break;
+    if (round < kWarmUp) continue;
+    palette_samples.push_back(*p);
+    blank_samples.push_back(*b);
   }
   PostMessageW(palette, kLauncherQuit, 0, 0);
   PostMessageW(blank, kQuitBlank, 0, 0);

@@ -199,21 +199,45 @@ void run_windows_update_job(Backend& backend, core_model::AdminCommand command,
     else send(WindowsUpdateJobEvent{WindowsUpdateJobEvent::Failed{response.error()}});
 }
 
+namespace {
+
+// Nothing thrown on the update thread may leave it, the failure's own report included.
+void send_failure(const ui::Sender<WindowsUpdateJobEvent>& sender, std::string text) noexcept {
+    try {
+        sender.send(WindowsUpdateJobEvent{WindowsUpdateJobEvent::Failed{std::move(text)}});
+    } catch (...) {
+    }
+}
+
+// What the "windows-update" thread is given: its own copies of everything it uses.
+struct WindowsUpdateJob {
+    BackendHandle backend;
+    core_model::AdminCommand command;
+    ui::Sender<WindowsUpdateJobEvent> sender;
+};
+
+void windows_update_thread_main(WindowsUpdateJob job) noexcept {
+    try {
+        job.backend->name_current_thread("windows-update");
+        run_windows_update_job(*job.backend, std::move(job.command),
+                               [&](WindowsUpdateJobEvent event) { job.sender.send(std::move(event)); });
+    } catch (const std::exception& error) {
+        send_failure(job.sender, worker_failure_text(error.what()));
+    } catch (...) {
+        send_failure(job.sender, worker_failure_text("an unknown error"));
+    }
+}
+
+}  // namespace
+
 ui::Task windows_update_stream(BackendHandle backend, core_model::AdminCommand command) {
     auto [sender, receiver] = ui::unbounded_channel<WindowsUpdateJobEvent>();
     try {
-        std::thread([backend, command = std::move(command), sender]() mutable {
-            backend->name_current_thread("windows-update");
-            try {
-                run_windows_update_job(*backend, std::move(command),
-                                       [&](WindowsUpdateJobEvent event) { sender.send(std::move(event)); });
-            } catch (const std::exception& error) {
-                sender.send(WindowsUpdateJobEvent{WindowsUpdateJobEvent::Failed{worker_failure_text(error.what())}});
-            }
-        }).detach();
+        std::thread(windows_update_thread_main, WindowsUpdateJob{std::move(backend), std::move(command), sender}).detach();
     } catch (const std::system_error& error) {
-        sender.send(WindowsUpdateJobEvent{WindowsUpdateJobEvent::Failed{
-            std::string("Could not start Windows Update · ") + error.code().message()}});
+        send_failure(sender, std::string("Could not start Windows Update · ") + error.code().message());
+    } catch (...) {
+        send_failure(sender, "Could not start Windows Update · an unknown error");
     }
     return ui::Task::stream(std::move(receiver),
                             [](WindowsUpdateJobEvent event) { return Message(Message::WindowsUpdateEvent{std::move(event)}); });

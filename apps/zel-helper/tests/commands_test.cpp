@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core_model/admin_validation.h"
 #include "core_model/streamline_tweaks.h"
 #include "device_clock.h"
+#include "helper_entry.h"
 #include "system_tool.h"
 #include "win_api/elevated_client.h"
 
@@ -27,10 +30,12 @@ public:
     HandlerResult result = Success{};
     std::vector<std::string> calls;
     std::function<void()> during;  // runs inside each handler
+    std::optional<HandlerResult> handed_over;  // returned by move instead of `result`, once
 
     HandlerResult record(std::string call) {
         calls.push_back(std::move(call));
         if (during) during();
+        if (handed_over) return std::move(*std::exchange(handed_over, std::nullopt));
         return result;
     }
     HandlerResult set_device_enabled(std::string_view id, bool enabled) override {
@@ -302,6 +307,25 @@ TEST(Dispatch, WifiHostsTempAndWindowsUpdateArms) {
     auto r = execute(C::WriteHostsFile{""}, failing);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "The system cannot find the file specified. (0x80070002)");
+}
+
+// A revealed Wi-Fi key must reach the final message in the buffer its handler filled: a copy on
+// the way (the worker's hand-over included) would leave the key in memory nobody wipes.
+TEST(Dispatch, RevealedKeyTravelsInItsOwnBufferToTheResponse) {
+    FakeHandlers h;
+    std::string key;
+    key.reserve(64);  // beyond what a string keeps inline, as the key reader makes it
+    key = "short key";
+    const char* const buffer = key.data();
+    h.handed_over = SuccessText{std::move(key)};
+    auto r = handle_admin_request(C::RevealWifiPassword{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "Home"}, h,
+                                  [](AdminEvent) {});
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->message, "short key");
+    EXPECT_EQ(r->message.data(), buffer);
+    // The helper cuts the final message to its limit in place before writing it.
+    const std::string cut = cut_done_message(std::move(r->message));
+    EXPECT_EQ(cut.data(), buffer);
 }
 
 TEST(Dispatch, TableFlagsAndMessagesOfOtherCommands) {

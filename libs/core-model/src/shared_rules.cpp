@@ -165,6 +165,13 @@ float apply_axis_deadzone(float value, float deadzone) {
     return std::clamp((value - dz) / (1.0f - dz), 0.0f, 1.0f);
 }
 
+std::string exit_status_text(std::uint32_t code) {
+    if ((code & 0x80000000u) == 0) return "exit code: " + std::to_string(code);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, code, 16).ptr;
+    return "exit code: 0x" + std::string(digits, end);
+}
+
 std::string format_bytes(std::uint64_t bytes) {
     if (bytes < 1024) return std::to_string(bytes) + " B";
     constexpr std::array<std::string_view, 4> kUnits = {"KiB", "MiB", "GiB", "TiB"};

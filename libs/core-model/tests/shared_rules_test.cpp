@@ -170,6 +170,14 @@ TEST(SharedRules, FormatBytes) {
     for (const Case& c : cases) EXPECT_EQ(format_bytes(c.bytes), c.text) << c.bytes;
 }
 
+TEST(SharedRules, ExitStatusTextIsDecimalUnlessBit31IsSet) {
+    EXPECT_EQ(exit_status_text(0), "exit code: 0");
+    EXPECT_EQ(exit_status_text(2), "exit code: 2");
+    EXPECT_EQ(exit_status_text(0x7FFFFFFFu), "exit code: 2147483647");
+    EXPECT_EQ(exit_status_text(3221225477u), "exit code: 0xc0000005");
+    EXPECT_EQ(exit_status_text(0x80000000u), "exit code: 0x80000000");
+}
+
 TEST(SharedRules, DisplayPath) {
     struct Case {
         std::string_view path;

@@ -40,6 +40,10 @@ std::pair<float, float> apply_radial_deadzone(float x, float y, float inner, flo
 // Trigger deadzone: values up to the deadzone become 0, the rest is rescaled onto 0 to 1.
 float apply_axis_deadzone(float value, float deadzone);
 
+// A process's exit status for people: "exit code: 1", or "exit code: 0xc0000005" (lower-case
+// hexadecimal, no padding) when bit 31 is set, as for NTSTATUS crash codes.
+std::string exit_status_text(std::uint32_t code);
+
 // "512 B", "1.5 KiB", "3.2 GiB": one decimal, rounded half to even, binary units up to TiB.
 std::string format_bytes(std::uint64_t bytes);
 

@@ -191,7 +191,9 @@ struct Window::Impl {
       DisplayList list = client.draw(now());
       Color bg = client.theme().palette().background;
       if (!painter->paint(list, bg, dpi)) InvalidateRect(hwnd, nullptr, FALSE);  // device lost
-      ++frames;
+      // From the first frame on, a program outside (a benchmark, a test) can tell that the window
+      // shows its content.
+      if (frames++ == 0) SetPropW(hwnd, kPaintedProperty, reinterpret_cast<HANDLE>(1));
     }
     EndPaint(hwnd, &ps);
     // Drawing may have started a delay (a tooltip waiting to show).
@@ -314,6 +316,7 @@ struct Window::Impl {
         return 0;
       case WM_DESTROY:
         KillTimer(hwnd, kDeadlineTimer);
+        RemovePropW(hwnd, kPaintedProperty);
         PostQuitMessage(0);
         return 0;
       case WM_SETFOCUS:

@@ -26,7 +26,12 @@ bool send_route_to_running_instance(std::string_view route) {
 LRESULT CALLBACK route_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_COPYDATA || lparam == 0) return DefWindowProcW(window, message, wparam, lparam);
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-    return accept_route_payload(data->dwData, data->lpData, data->cbData) ? 1 : 0;
+    // No exception may unwind through the system's dispatch: a route that fails to queue is refused.
+    try {
+        return accept_route_payload(data->dwData, data->lpData, data->cbData) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 void harden_dll_search_path() { (void)SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }

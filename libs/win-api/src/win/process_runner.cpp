@@ -63,27 +63,42 @@ DWORD remaining_ms(ULONGLONG end) {
 }
 
 // Waits for the reader threads until `end`; a read still blocked then (a grandchild holding the
-// pipe open) is cancelled.
+// pipe open) is cancelled. A blocked read means the pipe is empty, so nothing already written is
+// lost; the cancel is repeated because a reader between two reads is not blocked yet.
 void finish_readers(HANDLE* threads, DWORD count, ULONGLONG end) {
     if (count == 0) return;
     if (WaitForMultipleObjects(count, threads, TRUE, remaining_ms(end)) == WAIT_OBJECT_0) return;
-    for (DWORD i = 0; i < count; ++i) (void)CancelSynchronousIo(threads[i]);
-    (void)WaitForMultipleObjects(count, threads, TRUE, 1000);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        for (DWORD i = 0; i < count; ++i) (void)CancelSynchronousIo(threads[i]);
+        if (WaitForMultipleObjects(count, threads, TRUE, 100) == WAIT_OBJECT_0) return;
+    }
 }
 
 struct ChildPipe {
     OwnedHandle read;
-    OwnedHandle write;  // inheritable: handed to the child through the handle list only
+    OwnedHandle write;  // the child's end: inheritable only while the child is being created
 };
 
 bool make_pipe(ChildPipe& pipe) {
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
-    if (!CreatePipe(&r, &w, &sa, 0)) return false;
+    if (!CreatePipe(&r, &w, nullptr, 0)) return false;
     pipe.read.reset(r);
     pipe.write.reset(w);
-    return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+    return true;
 }
+
+// Held from marking a child's handles inheritable until this process has closed its copies of
+// them, so a child created meanwhile by another thread can never take a sibling's pipe ends.
+std::mutex& creation_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool make_inheritable(HANDLE handle) { return SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0; }
+
+// How long the readers may take to drain what a child wrote before it exited. A process the child
+// started can hold the pipe open long after, so the end of the pipe is not waited for.
+constexpr ULONGLONG kDrainAfterExitMs = 2000;
 
 }  // namespace
 
@@ -100,8 +115,7 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
 
     ChildPipe out, err;
     if (!make_pipe(out) || !make_pipe(err)) return fail(last_error_text());
-    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-    OwnedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+    OwnedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!input) return fail(last_error_text());
 
@@ -132,18 +146,25 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
     PROCESS_INFORMATION info{};
     std::vector<wchar_t> line(command_line.begin(), command_line.end());
     line.push_back(L'\0');
-    const ULONGLONG start = GetTickCount64();
-    if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                        EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
-        return fail(os_error_text_of(GetLastError()));
+    ULONGLONG start = 0;
+    {
+        std::lock_guard lock(creation_lock());
+        for (HANDLE handle : inherited) {
+            if (!make_inheritable(handle)) return fail(last_error_text());
+        }
+        start = GetTickCount64();
+        if (!CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                            EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                            folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
+            return fail(os_error_text_of(GetLastError()));
+        }
+        // The child has its copies; ours would keep the pipes open after it exits.
+        input.reset();
+        out.write.reset();
+        err.write.reset();
     }
     OwnedHandle process(info.hProcess);
     OwnedHandle main_thread(info.hThread);
-    // The child has its copies; ours would keep the pipes open after it exits.
-    input.reset();
-    out.write.reset();
-    err.write.reset();
 
     auto out_reader = std::make_shared<PipeReader>();
     out_reader->pipe = std::move(out.read);
@@ -164,7 +185,7 @@ Result<ProcessOutput> run_program(std::string_view absolute_path, const std::vec
         finish_readers(threads, thread_count, GetTickCount64() + 1000);
         return fail(deadline_sentence(tool, deadline));
     }
-    finish_readers(threads, thread_count, std::max(end, GetTickCount64() + 200));
+    finish_readers(threads, thread_count, GetTickCount64() + kDrainAfterExitMs);
 
     ProcessOutput result;
     DWORD code = 0;

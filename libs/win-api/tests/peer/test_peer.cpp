@@ -91,10 +91,12 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (mode == L"--spawn-sleeper") {
-        // Leaves a grandchild behind that holds this process's standard output open.
+        // Leaves a grandchild behind that holds this process's standard output open (8 s, or as
+        // many milliseconds as the next argument says).
         wchar_t self[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring line = L"\"" + std::wstring(self) + L"\" --sleep 8000";
+        std::wstring sleep = argc >= 3 ? std::wstring(argv[2]) : std::wstring(L"8000");
+        std::wstring line = L"\"" + std::wstring(self) + L"\" --sleep " + sleep;
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         si.dwFlags = STARTF_USESTDHANDLES;
@@ -104,7 +106,7 @@ int wmain(int argc, wchar_t** argv) {
         if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
-        std::printf("spawned\n");
+        std::printf("spawned %lu\n", static_cast<unsigned long>(pi.dwProcessId));
         return 0;
     }
     if (mode == L"--probe-handle" && argc >= 3) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core_model/text.h"
 #include "win_api/handles.h"
 #include "win_test_util.h"
@@ -86,6 +88,40 @@ TEST(ProcessRunner, GrandchildHoldingTheOutputDoesNotOutlastTheDeadline) {
     EXPECT_EQ(run->exit_code, 0u);
     EXPECT_EQ(run->standard_output.substr(0, 7), "spawned");
     EXPECT_LT(took, 6000u);
+}
+
+TEST(ProcessRunner, ChildThatExitsIsAnsweredWhileItsGrandchildStillHoldsTheOutput) {
+    // A long deadline: the answer must come from the child's exit, not from the deadline.
+    ULONGLONG start = GetTickCount64();
+    auto run = win_api::run_program(win_test::peer_path(), {"--spawn-sleeper", "300000"}, 120s);
+    ULONGLONG took = GetTickCount64() - start;
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exit_code, 0u);
+    ASSERT_EQ(run->standard_output.substr(0, 8), "spawned ");
+    EXPECT_LT(took, 60000u);
+    const auto grandchild = std::strtoul(run->standard_output.c_str() + 8, nullptr, 10);
+    if (HANDLE sleeper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, grandchild)) {
+        TerminateProcess(sleeper, 0);
+        WaitForSingleObject(sleeper, 10000);
+        CloseHandle(sleeper);
+    }
+}
+
+TEST(ProcessRunner, ChildrenStartedTogetherEachGetTheirOwnOutput) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> outputs(6);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        threads.emplace_back([i, &outputs] {
+            auto run = win_api::run_program(win_test::peer_path(), {"--print-args", "child " + std::to_string(i)}, 60s);
+            outputs[i] = run ? run->standard_output : run.error();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string got = outputs[i];
+        std::erase(got, '\r');
+        EXPECT_EQ(got, "[child " + std::to_string(i) + "]\n");
+    }
 }
 
 TEST(ProcessRunner, OnlyTheChildsOwnHandlesAreInherited) {

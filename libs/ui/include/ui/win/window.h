@@ -40,6 +40,9 @@ class WindowClient {
   virtual std::vector<HostRequest> take_requests() = 0;
 };
 
+// The window property a window carries once it has painted its first frame.
+inline constexpr wchar_t kPaintedProperty[] = L"Quorvane.Painted";
+
 struct WindowOptions {
   Size size{1160, 820};      // logical pixels
   Size min_size{840, 610};   // logical pixels
