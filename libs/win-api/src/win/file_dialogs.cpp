@@ -27,7 +27,7 @@ constexpr SIGDN kFileSystemPath = static_cast<SIGDN>(0x80058000);
 
 enum class PathForm { Path, Text };
 
-struct DialogSpec {
+struct DialogSetup {
     const CLSID& clsid;
     const IID& iid;
     DWORD clear_options;
@@ -53,25 +53,25 @@ Result<std::string> shell_item_text(IShellItem* item) {
     return std::move(*text);
 }
 
-DialogResult run_dialog(const DialogSpec& spec) {
+DialogResult run_dialog(const DialogSetup& setup) {
     // Declared first so that it is released last, after every dialog object.
     auto apartment = ComApartment::enter(ComThreading::ApartmentThreaded);
     if (!apartment) return fail(apartment.error());
 
     ComPtr<IFileDialog> dialog;
-    HRESULT hr = CoCreateInstance(spec.clsid, nullptr, CLSCTX_INPROC_SERVER, spec.iid, dialog.put_void());
+    HRESULT hr = CoCreateInstance(setup.clsid, nullptr, CLSCTX_INPROC_SERVER, setup.iid, dialog.put_void());
     if (FAILED(hr)) return com_failure(hr);
     if (!dialog) return com_failure(E_POINTER);
     FILEOPENDIALOGOPTIONS options = 0;
     if (FAILED(hr = dialog->GetOptions(&options))) return com_failure(hr);
-    if (FAILED(hr = dialog->SetOptions((options & ~spec.clear_options) | spec.add_options))) return com_failure(hr);
-    if (spec.type_name) {
-        const COMDLG_FILTERSPEC type{spec.type_name, spec.pattern};
+    if (FAILED(hr = dialog->SetOptions((options & ~setup.clear_options) | setup.add_options))) return com_failure(hr);
+    if (setup.type_name) {
+        const COMDLG_FILTERSPEC type{setup.type_name, setup.pattern};
         if (FAILED(hr = dialog->SetFileTypes(1, &type))) return com_failure(hr);
     }
-    if (spec.file_name) {
-        if (FAILED(hr = dialog->SetFileName(spec.file_name))) return com_failure(hr);
-        if (FAILED(hr = dialog->SetDefaultExtension(spec.extension))) return com_failure(hr);
+    if (setup.file_name) {
+        if (FAILED(hr = dialog->SetFileName(setup.file_name))) return com_failure(hr);
+        if (FAILED(hr = dialog->SetDefaultExtension(setup.extension))) return com_failure(hr);
     }
     hr = dialog->Show(nullptr);
     if (hr == kCancelled) return std::optional<std::string>();
@@ -79,7 +79,7 @@ DialogResult run_dialog(const DialogSpec& spec) {
     ComPtr<IShellItem> item;
     if (FAILED(hr = dialog->GetResult(item.put()))) return com_failure(hr);
     if (!item) return com_failure(E_POINTER);
-    auto path = spec.form == PathForm::Path ? shell_item_path(item.get()) : shell_item_text(item.get());
+    auto path = setup.form == PathForm::Path ? shell_item_path(item.get()) : shell_item_text(item.get());
     if (!path) return fail(path.error());
     return std::optional<std::string>(std::move(path.value()));
 }

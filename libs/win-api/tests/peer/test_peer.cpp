@@ -52,18 +52,18 @@ bool record_command_line(int argc, wchar_t** argv) {
     wchar_t target[1024] = {};
     DWORD n = GetEnvironmentVariableW(L"QV_PEER_RECORD", target, 1024);
     if (n == 0 || n >= 1024) return false;
-    std::wstring spec(target, n);
-    const std::size_t bar = spec.find(L'|');
+    std::wstring request(target, n);
+    const std::size_t bar = request.find(L'|');
     if (bar == std::wstring::npos) return false;
     std::string text = win_api::wide_to_string(GetCommandLineW(), std::wcslen(GetCommandLineW())) + "\n";
     for (int i = 1; i < argc; ++i) text += "[" + win_api::wide_to_string(argv[i], std::wcslen(argv[i])) + "]\n";
-    HANDLE file = CreateFileW(spec.substr(0, bar).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE file = CreateFileW(request.substr(0, bar).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         CloseHandle(file);
     }
-    if (HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, spec.substr(bar + 1).c_str())) {
+    if (HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, request.substr(bar + 1).c_str())) {
         SetEvent(done);
         CloseHandle(done);
     }
