@@ -51,34 +51,10 @@ std::optional<std::string> open_path_now(const std::string& path) {
 
 std::optional<std::string> copy_file_to_clipboard(const std::string& path) {
   if (!metadata_readable(path)) return unavailable_text(path);
-  const auto fail = [](DWORD code) { return "Couldn't copy the item: " + win_api::win32_error_text(code); };
-  HWND owner = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
-  if (!owner) return fail(GetLastError());
   const std::vector<std::uint8_t> block = drop_files_block(path);
-  std::optional<std::string> error;
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, block.size());
-  if (!memory) {
-    error = fail(GetLastError());
-  } else if (void* locked = GlobalLock(memory); !locked) {
-    error = fail(GetLastError());
-    GlobalFree(memory);
-  } else {
-    std::memcpy(locked, block.data(), block.size());
-    GlobalUnlock(memory);
-    if (!OpenClipboard(owner)) {
-      error = fail(GetLastError());
-      GlobalFree(memory);
-    } else {
-      if (!EmptyClipboard() || !SetClipboardData(CF_HDROP, memory)) {
-        error = fail(GetLastError());
-        GlobalFree(memory);  // the clipboard did not take it
-      }
-      CloseClipboard();
-    }
-  }
-  DestroyWindow(owner);
-  return error;
+  auto copied = win_api::copy_data_to_clipboard(CF_HDROP, block.data(), block.size());
+  if (copied) return std::nullopt;
+  return "Couldn't copy the item: " + copied.error();
 }
 
 class WindowsActivationSystem final : public ActivationSystem {

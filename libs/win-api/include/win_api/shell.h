@@ -1,6 +1,7 @@
 #pragma once
 // Handing work to Windows' own shell: opening a Windows page or System32 tool, the Recycle Bin,
 // showing a file in File Explorer, and putting text on the clipboard.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ Status open_windows_link(std::string_view link);
 Status open_recycle_bin_folder();
 Status reveal_in_explorer(std::string_view path);
 Status copy_text_to_clipboard(std::string_view text);
+// Puts one block of data in a clipboard format (CF_…) on the clipboard, replacing its contents.
+Status copy_data_to_clipboard(unsigned format, const void* data, std::size_t size);
 Result<std::string> explorer_exe_path();
 #endif
 

@@ -37,13 +37,12 @@ private:
     HGLOBAL memory_;
 };
 
-Status put_on_clipboard(HWND owner, const std::u16string& units) {
-    const SIZE_T bytes = units.size() * sizeof(char16_t);
+Status put_on_clipboard(HWND owner, UINT format, const void* data, SIZE_T bytes) {
     ClipboardMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (!memory.get()) return fail(last_error_text());
     void* locked = GlobalLock(memory.get());
     if (!locked) return fail(last_error_text());
-    std::memcpy(locked, units.data(), bytes);
+    std::memcpy(locked, data, bytes);
     SetLastError(ERROR_SUCCESS);
     if (!GlobalUnlock(memory.get()) && GetLastError() != ERROR_SUCCESS) return fail(last_error_text());
 
@@ -51,7 +50,7 @@ Status put_on_clipboard(HWND owner, const std::u16string& units) {
     Status result = Ok{};
     if (!EmptyClipboard()) {
         result = fail(last_error_text());
-    } else if (!SetClipboardData(CF_UNICODETEXT, memory.get())) {
+    } else if (!SetClipboardData(format, memory.get())) {
         result = fail(last_error_text());
     } else {
         memory.release();  // the clipboard owns it now
@@ -128,10 +127,15 @@ Status copy_text_to_clipboard(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return fail(kClipboardNul);
     std::u16string units = core_model::utf8_to_utf16_lossy(text);
     units.push_back(u'\0');
+    return copy_data_to_clipboard(CF_UNICODETEXT, units.data(), units.size() * sizeof(char16_t));
+}
+
+Status copy_data_to_clipboard(unsigned format, const void* data, std::size_t size) {
+    // A hidden message-only window owns the clipboard data.
     HWND window = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (!window) return fail(last_error_text());
-    Status result = put_on_clipboard(window, units);
+    Status result = put_on_clipboard(window, format, data, size);
     DestroyWindow(window);
     return result;
 }
