@@ -1,5 +1,6 @@
 #include "zel_app/kit/gating.h"
 
+#include "core_model/windows_links.h"
 #include "zel_app/app.h"
 
 namespace zel_app {
@@ -11,6 +12,12 @@ std::optional<Message> request_message(const App& app, BackendRequest request) {
     std::optional<Section> owner = request_section(request);
     if (owner && !section_can_act(app, *owner)) return std::nullopt;
     return Message(Message::Request{std::move(request)});
+}
+
+std::optional<Message> open_protected_link(const App& app, std::string_view link_id) {
+    for (const auto& link : core_model::windows_links())
+        if (link.id == link_id) return request_message(app, BackendRequest::OpenInWindows{std::string(link.target)});
+    return std::nullopt;
 }
 
 }  // namespace zel_app

@@ -116,6 +116,15 @@ Element panel(Element content) {
     return ui::container(std::move(content)).padding({10, 12}).width(Length::fill()).style(panel_style);
 }
 
+Element pending_changes_bar(bool has_unsaved, Element action) {
+    ui::Text message = ui::text(has_unsaved ? "You have unsaved changes." : "No pending changes.")
+                           .line_height(1.3f)
+                           .width(Length::fill())
+                           .style(has_unsaved ? secondary_text_style : caption_text_style);
+    Element row = ui::row(std::move(message), std::move(action)).spacing(10).align_y(ui::Alignment::Center);
+    return has_unsaved ? Element(callout(Tone::Accent, std::move(row))) : panel(std::move(row));
+}
+
 Element section_card(Element content) {
     return ui::container(std::move(content)).padding({10, 14}).width(Length::fill()).style(section_card_style);
 }
@@ -176,6 +185,37 @@ Element responsive_page(const App& app, Element left, Element right, bool left_e
 }
 
 // ---- Pick lists -------------------------------------------------------------------------------
+
+namespace {
+
+template <class Label>
+void fold_labels(std::uint32_t start, std::uint32_t end, std::vector<PickOption>& out, Label label) {
+    if (start > end) return;
+    // Counting up to `end` inclusive by stepping from `start` would wrap at the largest value.
+    for (std::uint32_t value = start;; ++value) {
+        out.push_back(PickOption{label(value), value});
+        if (value == end) break;
+    }
+}
+
+}  // namespace
+
+void fold_hour_labels(std::uint32_t start, std::uint32_t end, std::vector<PickOption>& out) {
+    fold_labels(start, end, out, [](std::uint32_t hour) {
+        std::string label(hour < 10 ? "0" : "");
+        label += std::to_string(hour);
+        label += ":00";
+        return label;
+    });
+}
+
+void fold_prefix_labels(std::uint32_t start, std::uint32_t end, std::vector<PickOption>& out) {
+    fold_labels(start, end, out, [](std::uint32_t length) {
+        std::string label("/");
+        label += std::to_string(length);
+        return label;
+    });
+}
 
 std::optional<PickOption> current_option(const std::vector<PickOption>& options, std::optional<std::uint32_t> selected) {
     if (!selected) return std::nullopt;

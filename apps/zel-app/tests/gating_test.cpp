@@ -196,3 +196,19 @@ TEST(RequestGating, SectionRulesBeyondTheLoadOfTheOwningPage) {
     EXPECT_FALSE(request_message(app, R::Elevated{C(C::SetDnsServers{})}));
     EXPECT_TRUE(request_message(app, R::Elevated{C(C::FlushDnsCache{})}));
 }
+
+TEST(RequestGating, ProtectedLinksOpenTheirTargetByExactId) {
+    App app = ready_app();
+    auto message = open_protected_link(app, "link.defender");
+    ASSERT_TRUE(message);
+    const auto* request = message->get_if<Message::Request>();
+    ASSERT_NE(request, nullptr);
+    const auto* open = request->request.get_if<R::OpenInWindows>();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->target, "windowsdefender://threat/");
+    // Unknown ids and other letter case give none; so does a running change.
+    EXPECT_FALSE(open_protected_link(app, "link.nothing"));
+    EXPECT_FALSE(open_protected_link(app, "link.Defender"));
+    app.busy = true;
+    EXPECT_FALSE(open_protected_link(app, "link.defender"));
+}

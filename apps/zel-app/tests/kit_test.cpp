@@ -354,3 +354,48 @@ TEST(Lists, ToolbarChipsSelectionTooltipsAndLayout) {
     s.wait(400ms);
     EXPECT_TRUE(s.shows("Search this list. Typing resets the results to the first page."));
 }
+
+TEST(Kit, PendingChangesBarSaysWhetherTheFormDiffersAndKeepsTheActionAtTheRight) {
+    for (bool unsaved : {false, true}) {
+        SCOPED_TRACE(unsaved ? "unsaved" : "saved");
+        Screen s({600, 200});
+        s.show(pending_changes_bar(unsaved, action_button("Apply", std::nullopt)));
+        EXPECT_TRUE(s.shows(unsaved ? "You have unsaved changes." : "No pending changes."));
+        EXPECT_FALSE(s.shows(unsaved ? "No pending changes." : "You have unsaved changes."));
+        const auto* message = s.find_text(unsaved ? "You have unsaved changes." : "No pending changes.");
+        EXPECT_EQ(message->color, unsaved ? color_roles(s.theme()).secondary_text : color_roles(s.theme()).muted);
+        // The bar spans the width and the action sits at its right end, inside the padding of 14 or 12.
+        auto boxes = all_of<ui::Container>(s.ui().root());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_FLOAT_EQ(boxes.front()->bounds().width, 600);
+        ui::Rect apply = *s.text_bounds("Apply");
+        EXPECT_NEAR(apply.x + apply.width, 600 - (unsaved ? 14 : 12) - 12, 0.5);
+        EXPECT_TRUE(s.button("Apply")->disabled());
+    }
+}
+
+TEST(Kit, FoldedHourAndPrefixLabels) {
+    std::vector<PickOption> hours;
+    fold_hour_labels(0, 23, hours);
+    ASSERT_EQ(hours.size(), 24u);
+    EXPECT_EQ(hours.front(), (PickOption{"00:00", 0}));
+    EXPECT_EQ(hours[7], (PickOption{"07:00", 7}));
+    EXPECT_EQ(hours.back(), (PickOption{"23:00", 23}));
+    std::vector<PickOption> prefixes;
+    fold_prefix_labels(1, 32, prefixes);
+    ASSERT_EQ(prefixes.size(), 32u);
+    EXPECT_EQ(prefixes.front(), (PickOption{"/1", 1}));
+    EXPECT_EQ(prefixes[23], (PickOption{"/24", 24}));
+    EXPECT_EQ(prefixes.back(), (PickOption{"/32", 32}));
+    // Appended after what the list holds; a single value gives one option, a reversed range none,
+    // and the largest value ends the range without wrapping around.
+    fold_prefix_labels(8, 8, prefixes);
+    EXPECT_EQ(prefixes.back(), (PickOption{"/8", 8}));
+    EXPECT_EQ(prefixes.size(), 33u);
+    fold_hour_labels(5, 4, prefixes);
+    EXPECT_EQ(prefixes.size(), 33u);
+    std::vector<PickOption> top;
+    fold_hour_labels(UINT32_MAX - 1, UINT32_MAX, top);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top.back(), (PickOption{"4294967295:00", UINT32_MAX}));
+}

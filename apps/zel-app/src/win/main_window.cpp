@@ -42,10 +42,17 @@ int run_main_window(BackendHandle backend, std::optional<std::string> start_rout
         if (!more) return app_subscription(app, routes);
         return ui::Subscription::batch({app_subscription(app, routes), more(app)});
     };
+    auto update = [after = hooks.after_update](App& app, const Message& message) {
+        ui::Task task = app.update(message);
+        if (after) after(app, message);
+        return task;
+    };
+    auto title = [decorate = hooks.title](const App& app) {
+        return decorate ? decorate(app, app.title()) : app.title();
+    };
     auto program = std::make_unique<ui::Application<App, Message>>(
-        ui::application<App, Message>(std::move(boot), [](App& app, const Message& message) { return app.update(message); },
-                                      app_view)
-            .title([](const App& app) { return app.title(); })
+        ui::application<App, Message>(std::move(boot), std::move(update), app_view)
+            .title(std::move(title))
             .theme(app_theme)
             .subscription(std::move(subscription)));
     ui::win::WindowOptions options;  // 1160 x 820, at least 840 x 610, placed by Windows

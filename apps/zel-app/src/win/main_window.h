@@ -15,11 +15,14 @@ namespace zel_app {
 // The window's class name (the route window is a class of its own).
 inline constexpr wchar_t kMainWindowClass[] = L"Quorvane.MainWindow.1";
 
-// What the fixture program adds to the window: a state change right after boot and further
-// subscriptions (the program itself uses neither).
+// What the fixture program adds to the window: a state change right after boot, further
+// subscriptions, a look at each message once it is handled and the window title made from the
+// state's own (the program itself uses none of them).
 struct MainWindowHooks {
     std::function<ui::Task(App&)> after_boot;
     std::function<ui::Subscription(const App&)> more_subscriptions;
+    std::function<void(const App&, const Message&)> after_update;
+    std::function<std::string(const App&, std::string)> title;
 };
 
 // Runs the window over `backend`, opening `start_route` once the state exists; the process exit

@@ -18,6 +18,11 @@ ui::Element section_card(ui::Element content);
 // a tooltip or set in a row.
 ui::Text body_text(std::string text);
 
+// The bar below a form that is applied as a whole: "You have unsaved changes." in an accent callout
+// while the form differs from what Windows has, else "No pending changes." in a quiet panel; the
+// caller's action (its Apply button, enabled or not) at the right end, 10 apart.
+ui::Element pending_changes_bar(bool has_unsaved, ui::Element action);
+
 // Two blocks side by side (content width 700 or more) or stacked, 14 apart.
 ui::Element two_up_grid(float window_width, ui::Element first, ui::Element second);
 ui::Element two_up_grid(const App& app, ui::Element first, ui::Element second);

@@ -20,6 +20,11 @@ struct PickOption {
 
 using PickHandler = std::function<Message(const PickOption&)>;
 
+// Options for a number picked from an inclusive range, appended in ascending order: hours as
+// "07:00", prefix lengths as "/24". An empty range (start above end) appends nothing.
+void fold_hour_labels(std::uint32_t start, std::uint32_t end, std::vector<PickOption>& out);
+void fold_prefix_labels(std::uint32_t start, std::uint32_t end, std::vector<PickOption>& out);
+
 // The first option whose value equals `selected`; none for no value or a value no option has.
 std::optional<PickOption> current_option(const std::vector<PickOption>& options, std::optional<std::uint32_t> selected);
 
