@@ -23,12 +23,16 @@ function(qv_library target dir)
   endif()
 endfunction()
 
-# qv_tests(<name> <label> <dir> LIBS ...): one test program per library from tests/*.cpp (built for
-# both targets; under Wine it proves the cross build gives the same answers) and, in the Windows
-# build, one more from tests/win/*.cpp for what only Windows (or Wine) can show.
+# qv_tests(<name> <label> <dir> LIBS ... [SHARED_SOURCES ...]): one test program per library from
+# tests/*.cpp (built for both targets; under Wine it proves the cross build gives the same answers)
+# and, in the Windows build, one more from tests/win/*.cpp for what only Windows (or Wine) can show.
+# SHARED_SOURCES are files of tests/ that a library in LIBS already holds.
 function(qv_tests name label dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;SHARED_SOURCES" ${ARGN})
   file(GLOB portable CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  foreach(shared ${T_SHARED_SOURCES})
+    list(REMOVE_ITEM portable ${dir}/tests/${shared})
+  endforeach()
   if(portable)
     add_executable(${name}_tests ${portable})
     target_link_libraries(${name}_tests PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)

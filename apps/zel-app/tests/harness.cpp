@@ -13,7 +13,10 @@ constexpr auto kGenerousWait = std::chrono::seconds(60);
 }  // namespace
 
 Harness::Harness(std::optional<std::string> start_route, bool settle_boot)
-    : backend_(std::make_shared<FakeBackend>()), executor_(std::make_unique<ui::Executor>(1, 16)) {
+    : Harness(std::make_shared<FakeBackend>(), std::move(start_route), settle_boot) {}
+
+Harness::Harness(std::shared_ptr<FakeBackend> backend, std::optional<std::string> start_route, bool settle_boot)
+    : backend_(std::move(backend)), executor_(std::make_unique<ui::Executor>(1, 16)) {
     auto [state, task] = executor_->enter([&] { return zel_app::App::create(backend_, std::move(start_route)); });
     app.emplace(std::move(state));
     if (settle_boot) settle(std::move(task));

@@ -29,6 +29,8 @@ struct Effects {
 class Harness {
 public:
     explicit Harness(std::optional<std::string> start_route = std::nullopt, bool settle_boot = true);
+    // The same over the caller's world (the fixture machine, say).
+    Harness(std::shared_ptr<FakeBackend> backend, std::optional<std::string> start_route, bool settle_boot = true);
     ~Harness();
 
     FakeBackend& backend() { return *backend_; }

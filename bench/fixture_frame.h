@@ -1,0 +1,47 @@
+#pragma once
+// The main window over the fixture machine with one settings route opened and every load
+// answered: the frame (view, layout, display list) of that page, timed in a 1160 x 820 window with
+// text measurements warm. A section's frame benchmark is one line:
+//
+//   BENCHMARK_CAPTURE(fixture_frame, services, "services.scm")->Unit(benchmark::kMillisecond);
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "fixture_world.h"
+#include "harness.h"
+#include "ui/user_interface.h"
+#include "zel_app/theme.h"
+#include "zel_app/view.h"
+
+namespace zel_bench {
+
+inline std::size_t widget_count(const ui::Widget* w) {
+    std::size_t n = 1;
+    for (const auto& c : w->children()) n += c ? widget_count(c.get()) : 0;
+    return n;
+}
+
+inline void fixture_frame(benchmark::State& state, const char* route) {
+    zel_test::Harness harness(std::make_shared<zel_fixture::FixtureBackend>(), std::string(route));
+    const zel_app::App& app = *harness.app;
+    ui::FixedMeasurer measurer;
+    ui::UserInterface ui(measurer);
+    ui.resize({1160, 820});
+    ui::Theme theme = zel_app::app_theme(app);
+    ui::TimePoint now{};
+    ui.rebuild(zel_app::app_view(app));
+    ui.draw(theme, now);
+    std::size_t commands = 0;
+    for (auto _ : state) {
+        ui.rebuild(zel_app::app_view(app));
+        ui::DisplayList list = ui.draw(theme, now);
+        commands = list.commands.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["elements"] = double(widget_count(ui.root()));
+    state.counters["commands"] = double(commands);
+}
+
+}  // namespace zel_bench
