@@ -14,10 +14,6 @@ ui::Element page_placeholder(Section section) {
 
 ui::Element overview_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Overview); }
 
-ui::Element display_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Display); }
-
-ui::Element sound_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Audio); }
-
 ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
 
 ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
@@ -31,8 +27,6 @@ ui::Element services_view(const App&, const PageSnapshot&) { return page_placeho
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
 ui::Element system_features_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Behavior); }
-
-ui::Element accessibility_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Accessibility); }
 
 ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Privacy); }
 
