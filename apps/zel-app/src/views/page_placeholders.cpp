@@ -20,10 +20,6 @@ ui::Element devices_view(const App&, const PageSnapshot&) { return page_placehol
 
 ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
 
-ui::Element power_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Power); }
-
-ui::Element services_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Services); }
-
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
 ui::Element system_features_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Behavior); }
