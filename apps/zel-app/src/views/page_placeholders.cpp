@@ -28,8 +28,6 @@ ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return p
 
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
-ui::Element personalization_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Personalize); }
-
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
 
 ui::Element protected_links_grid(const App&) { return page_placeholder(Section::WindowsLinks); }
