@@ -30,20 +30,12 @@ ui::Element services_view(const App&, const PageSnapshot&) { return page_placeho
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
-ui::Element system_features_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Behavior); }
-
 ui::Element accessibility_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Accessibility); }
-
-ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Privacy); }
 
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 ui::Element personalization_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Personalize); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
-
-ui::Element protected_links_grid(const App&) { return page_placeholder(Section::WindowsLinks); }
-
-ui::Element change_journal_view(const App&, const PageSnapshot&) { return page_placeholder(Section::History); }
 
 }  // namespace zel_app
