@@ -329,8 +329,9 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
     EXPECT_TRUE(show(app)->shows("No display information available."));
 
     // Sections drawn without data never show the loading or unavailable placeholder.
-    for (Section s : {Section::Overview, Section::Network, Section::Behavior, Section::Streamline, Section::Devices,
-                      Section::FirewallTasks, Section::Personalize, Section::WindowsLinks}) {
+    // (System & Gaming and Windows Links have their pages: their own tests cover them.)
+    for (Section s : {Section::Overview, Section::Network, Section::Streamline, Section::Devices,
+                      Section::FirewallTasks, Section::Personalize}) {
         App bare;
         bare.section = s;
         auto screen = show(bare);

@@ -22,16 +22,9 @@ ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
-ui::Element system_features_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Behavior); }
-
-ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Privacy); }
 
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
-
-ui::Element protected_links_grid(const App&) { return page_placeholder(Section::WindowsLinks); }
-
-ui::Element change_journal_view(const App&, const PageSnapshot&) { return page_placeholder(Section::History); }
 
 }  // namespace zel_app
