@@ -22,7 +22,6 @@ ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
-
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
