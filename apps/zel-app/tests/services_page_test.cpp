@@ -7,6 +7,7 @@
 #include "fixture_world.h"
 #include "harness.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/kit/panels.h"
 #include "zel_app/pages.h"
 #include "zel_app/power_services.h"
@@ -201,6 +202,12 @@ TEST(ServicesPage, StartTypeChoiceAndApply) {
         else
             EXPECT_FALSE(enabled(s, "Apply [Admin]"));
     }
+    // Choosing an option stores it as the service's pending choice.
+    ServicesPage chosen({service("Fax", "Stopped", "Manual")});
+    Screen& pick = chosen.show();
+    EXPECT_EQ(only(zel_test::choose(pick, all_of<ui::PickList>(pick.ui().root()).at(0), 2, 3)),
+              Message(Message::ServiceStartTypeChosen{"Fax", "disabled"}));
+
     // A protected service disabled elsewhere shows "Disabled" although the list does not offer it.
     ServicesPage p({service("Custom", "Stopped", "Disabled", true)});
     p.h.app->pending_start_types["Custom"] = "disabled";
