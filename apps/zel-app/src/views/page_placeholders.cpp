@@ -14,27 +14,15 @@ ui::Element page_placeholder(Section section) {
 
 ui::Element overview_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Overview); }
 
-ui::Element display_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Display); }
-
-ui::Element sound_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Audio); }
-
 ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
 
 ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
 
 ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
 
-ui::Element power_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Power); }
-
-ui::Element services_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Services); }
-
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
-ui::Element accessibility_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Accessibility); }
-
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
-
-ui::Element personalization_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Personalize); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
 
