@@ -196,3 +196,18 @@ TEST(SoundPage, MixerRowsAreSessionTargets) {
     EXPECT_EQ(zel_test::click_at(p.s, mutes[1]->bounds().center()),
               std::vector<Message>{request(BackendRequest::SetMute{"b", true, false})});
 }
+
+TEST(SoundPage, AHeldSliderKeepsItsLevelThroughLevelRefreshes) {
+    Page p;
+    const std::string id = "{0.0.0.00000000}.{speakers}";
+    p.h.send(Message::VolumeDragged{id, 30, false});
+    for (int i = 0; i < 3; ++i) p.h.send(Message::SoundMeterTick{});
+    EXPECT_FALSE(p.h.app->sound_meter_in_flight);
+    const auto& speakers = p.endpoint("Speakers (Realtek Audio)");
+    p.s.show(volume_slider_row(*p.h.app, id, speakers.volume_percent, speakers.muted, speakers.peak, true));
+    EXPECT_TRUE(p.s.shows("30%"));
+    EXPECT_EQ(p.s.press("Apply"), std::vector<Message>{Message(Message::ApplyVolume{id, false})});
+    // Applying starts the change; when it finishes the pending levels are dropped.
+    p.h.send(Message::ApplyVolume{id, false});
+    EXPECT_TRUE(p.h.app->pending_volumes.empty());
+}
