@@ -328,8 +328,9 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
     app.page_data[section_key(Section::Display)] = std::make_shared<PageSnapshot>();
     EXPECT_TRUE(show(app)->shows("This page is not available in this build yet."));
 
-    // Sections drawn without data never show the loading or unavailable placeholder.
-    for (Section s : {Section::Overview, Section::Network, Section::Behavior, Section::Streamline, Section::Devices,
+    // Sections drawn without data never show the loading or unavailable placeholder (Overview
+    // draws its own, inside its tab frame).
+    for (Section s : {Section::Network, Section::Behavior, Section::Streamline, Section::Devices,
                       Section::FirewallTasks, Section::Personalize, Section::WindowsLinks}) {
         App bare;
         bare.section = s;
