@@ -195,8 +195,9 @@ TEST(OverviewPage, RenameButtonFollowsTheValidator) {
         app.computer_name_draft = c.draft;
         auto message = rename_computer_message(app, sample_info());
         EXPECT_EQ(message.has_value(), c.enabled) << c.draft.value_or("<none>");
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(*message, request(elevated(core_model::AdminCommand::RenameComputer{"NEW-PC"})));
+        }
     }
     App app;
     app.computer_name_draft = "NEW-PC";
@@ -259,8 +260,9 @@ TEST(StorageCleanupTab, StorageSenseSwitchSendsOnlyWhileTheSectionCanAct) {
         std::vector<Message> got;
         for (auto& any : sent)
             if (auto* m = any.get<Message>()) got.push_back(*m);
-        if (busy) EXPECT_TRUE(got.empty());
-        else EXPECT_EQ(got, Messages{request(BackendRequest::SetStorageSense{false})});
+        Messages expected;
+        if (!busy) expected.push_back(request(BackendRequest::SetStorageSense{false}));
+        EXPECT_EQ(got, expected);
     }
 }
 
