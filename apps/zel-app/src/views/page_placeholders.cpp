@@ -20,8 +20,6 @@ ui::Element sound_view(const App&, const PageSnapshot&) { return page_placeholde
 
 ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
 
-ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
-
 ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
 
 ui::Element power_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Power); }
