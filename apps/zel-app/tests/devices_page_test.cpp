@@ -537,4 +537,11 @@ TEST(DevicesPage, DeadzoneSaveFailureIsShownOnTheTabUntilASaveSucceeds) {
     EXPECT_FALSE(app.deadzone_save_error);
     EXPECT_FALSE(deadzone_save_problem(app));
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
+
+    // A store that could not be read at start is never written: the tab says so even before an edit.
+    app.deadzone_store_error = "read deadzones failed: too large";
+    problem = deadzone_save_problem(app);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("read deadzones failed: too large"), std::string::npos);
+    EXPECT_TRUE(show(app, data)->shows(*problem));
 }
