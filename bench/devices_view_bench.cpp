@@ -2,11 +2,13 @@
 // and Game Controllers with both controllers' plots, bars and sliders.
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, devices_manager, "devices.manager")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, devices_manager, "devices.manager")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, devices_controllers, "devices.controllers")
+BENCHMARK_CAPTURE(fixture_frame, devices_controllers, "devices.controllers")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
