@@ -110,6 +110,7 @@ ui::Task on(App& app, const Message::SaveDeadzonesTick&) {
                      ? app.deadzone_store_error
                      : core_model::save_deadzone_store(app.deadzones, app.backend_handle->controller_deadzones_path(),
                                                        app.backend_handle->file_system());
+    app.deadzone_save_error = error;
     if (error) {
         // The edits stay unsaved: the next edit or tick tries again.
         app.deadzones_dirty = true;

@@ -100,6 +100,7 @@ ui::Task on(App& app, const Message::CloseRequested& m) {
                          ? app.deadzone_store_error
                          : core_model::save_deadzone_store(app.deadzones, app.backend_handle->controller_deadzones_path(),
                                                            app.backend_handle->file_system());
+        app.deadzone_save_error = error;
         if (!error) {
             app.deadzones_dirty = false;
         } else if (!app.deadzone_close_failure_shown) {

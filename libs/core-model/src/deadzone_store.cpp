@@ -14,6 +14,9 @@ namespace jt = json_tree;
 
 namespace {
 
+// The largest store file that is read; a larger one is reported as damaged and never replaced.
+constexpr std::size_t max_deadzone_store_bytes = 1024 * 1024;
+
 std::optional<ControllerDeadzoneConfig> read_config(const jt::Node& node) {
     std::vector<const jt::Node*> fields;
     if (jt::read_struct(node, "ControllerDeadzoneConfig",
@@ -91,6 +94,11 @@ std::variant<DeadzoneMap, std::string> read_deadzone_store(const fs::path& path,
         if (read.error->not_found) return DeadzoneMap{};
         return "read deadzones failed: " + read.error->text();
     }
+    // A real store holds a few controllers in a few hundred bytes; anything this large is damage,
+    // and parsing it would hold up the window's start.
+    if (read.bytes.size() > max_deadzone_store_bytes)
+        return "read deadzones failed: the file holds " + std::to_string(read.bytes.size()) +
+               " bytes, more than a deadzone store can (" + std::to_string(max_deadzone_store_bytes) + ")";
     auto parsed = jt::parse(read.bytes);
     if (auto* problem = std::get_if<jt::Problem>(&parsed)) return "parse deadzones failed: " + jt::describe(*problem, read.bytes);
     auto map = parse_deadzone_store(read.bytes);
@@ -101,7 +109,7 @@ std::variant<DeadzoneMap, std::string> read_deadzone_store(const fs::path& path,
 
 DeadzoneMap load_deadzone_store(const fs::path& path, FileSystem& fs) {
     auto read = fs.read_file(path);
-    if (read.error) return {};
+    if (read.error || read.bytes.size() > max_deadzone_store_bytes) return {};
     return parse_deadzone_store(read.bytes).value_or(DeadzoneMap{});
 }
 

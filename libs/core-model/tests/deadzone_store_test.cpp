@@ -151,3 +151,31 @@ TEST(DeadzoneStore, SaveNeverOverwritesADamagedStoreNorWritesNonFiniteValues) {
     EXPECT_EQ(save_deadzone_store(good, path), std::nullopt);
     EXPECT_EQ(std::get<DeadzoneMap>(read_deadzone_store(path)), good);
 }
+
+TEST(DeadzoneStore, AStoreOverOneMebibyteIsDamagedAndNeverOverwritten) {
+    constexpr std::size_t max_deadzone_store_bytes = 1024 * 1024;
+    TempDir dir;
+    const fs::path path = dir / "controller_deadzones.json";
+    // Valid JSON of many controllers: at the limit it is read, one byte more and it is refused.
+    auto store_of_size = [](std::size_t size) {
+        std::string text = deadzone_store_json({{"pad", {0.1f, 0.9f, 0.2f, 0.8f, 0.3f}}});
+        text.insert(text.size() - 1, std::string(size - text.size(), ' '));
+        return text;
+    };
+    const std::string at_limit = store_of_size(max_deadzone_store_bytes);
+    write_bytes(path, at_limit);
+    EXPECT_EQ(std::get<DeadzoneMap>(read_deadzone_store(path)).size(), 1u);
+    EXPECT_EQ(load_deadzone_store(path).size(), 1u);
+
+    const std::string over = store_of_size(max_deadzone_store_bytes + 1);
+    write_bytes(path, over);
+    auto read = read_deadzone_store(path);
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read),
+              "read deadzones failed: the file holds 1048577 bytes, more than a deadzone store can (1048576)");
+    EXPECT_EQ(load_deadzone_store(path), DeadzoneMap{});
+    auto error = save_deadzone_store({{"pad", {0.1f, 0.9f, 0.2f, 0.8f, 0.3f}}}, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, std::get<std::string>(read));
+    EXPECT_EQ(read_bytes(path), over);
+}

@@ -170,6 +170,8 @@ struct App {
     // The deadzone store on disk could not be read: it is left alone and never overwritten.
     std::optional<std::string> deadzone_store_error;
     std::map<std::string, DriftMeasurement> controller_drift;
+    // Why the last deadzone save failed (kept until a save succeeds), for the Game Controllers tab.
+    std::optional<std::string> deadzone_save_error;
 
     // ---- Apps & Startup, Power, Services ----
     std::optional<std::string> expanded_app;

@@ -15,7 +15,6 @@ ui::Element page_placeholder(Section section) {
 
 ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
 
-ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
