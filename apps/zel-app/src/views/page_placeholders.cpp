@@ -18,8 +18,6 @@ ui::Element display_view(const App&, const PageSnapshot&) { return page_placehol
 
 ui::Element sound_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Audio); }
 
-ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
-
 ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
 
 ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
@@ -39,8 +37,6 @@ ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return p
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 ui::Element personalization_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Personalize); }
-
-ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
 
 ui::Element protected_links_grid(const App&) { return page_placeholder(Section::WindowsLinks); }
 
