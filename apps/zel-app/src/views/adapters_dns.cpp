@@ -192,8 +192,8 @@ std::vector<std::string> split_dns_servers(std::string_view text) {
     return servers;
 }
 
-std::vector<PickOption> collect_prefix_labels(std::uint32_t first, std::uint32_t last) {
-    std::vector<PickOption> options;
+std::vector<PrefixOption> collect_prefix_labels(std::uint32_t first, std::uint32_t last) {
+    std::vector<PrefixOption> options;
     if (first <= last) options.reserve(static_cast<std::size_t>(last - first) + 1);
     fold_prefix_labels(first, last, options);
     return options;

@@ -37,8 +37,10 @@ std::vector<std::string> split_dns_servers(std::string_view text);
 // One item of the split: the trimmed text up to the next comma, `rest` moved past that comma;
 // none once the last item was taken (`done` is then set).
 std::optional<std::string> split_trim_next(std::string_view& rest, bool& done);
+// One entry of the prefix pick list: "/24" and 24.
+using PrefixOption = PickOption;
 // The prefix-length options of the static IPv4 form (1 to 32).
-std::vector<PickOption> collect_prefix_labels(std::uint32_t first, std::uint32_t last);
+std::vector<PrefixOption> collect_prefix_labels(std::uint32_t first, std::uint32_t last);
 // The adapter's custom DNS list as a command, and the static IPv4 form as a command.
 core_model::AdminCommand custom_dns_command(std::uint32_t interface_index, std::string_view text);
 core_model::AdminCommand static_ipv4_command(std::uint32_t interface_index, const StaticIpv4Draft& draft);
