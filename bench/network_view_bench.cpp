@@ -2,11 +2,13 @@
 // the Wi-Fi list of a dozen networks.
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, network_adapters, "network.adapters")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, network_adapters, "network.adapters")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, network_wifi, "network.wifi")
+BENCHMARK_CAPTURE(fixture_frame, network_wifi, "network.wifi")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

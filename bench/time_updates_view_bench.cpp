@@ -1,7 +1,9 @@
 // The Time & Updates page over the fixture machine: both panel rows and forty history entries.
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, time_updates, "time.updates")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, time_updates, "time.updates")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
