@@ -90,19 +90,19 @@ Element windows_update_panel(const App& app) {
                     .spacing(14);
     std::optional<Message> check;
     if (idle && can_act) check = Message::CheckForUpdates{};
-    auto buttons = ui::row(
-                       tip_above(action_button(app.update_scan_running ? "Checking for updates…" : "Check for updates",
+    // Wraps rather than squeezing a button when the panel is narrow.
+    std::vector<Element> buttons;
+    buttons.push_back(tip_above(action_button(app.update_scan_running ? "Checking for updates…" : "Check for updates",
                                                std::move(check))
                                      .style(primary_button_style),
-                                 "Scan for pending updates through Windows Update. The scan does not install updates."),
-                       tip_above(action_button("Open Windows Update ↗",
+                                 "Scan for pending updates through Windows Update. The scan does not install updates."));
+    buttons.push_back(tip_above(action_button("Open Windows Update ↗",
                                                request_message(app, BackendRequest::OpenInWindows{"ms-settings:windowsupdate"})),
-                                 "Open Windows Settings to install updates and manage restart or servicing options."))
-                       .spacing(8);
+                                 "Open Windows Settings to install updates and manage restart or servicing options."));
     if (!app.reboot_required)
-        buttons.push(tip_above(action_button("Restart PC [Admin]", restart).style(danger_ghost_button_style),
-                               "Review and confirm a Windows restart. Requires administrator approval."));
-    page.push(std::move(buttons));
+        buttons.push_back(tip_above(action_button("Restart PC [Admin]", restart).style(danger_ghost_button_style),
+                                    "Review and confirm a Windows restart. Requires administrator approval."));
+    page.push(ui::WrappingRow(std::move(buttons)).spacing(8).line_spacing(8));
     if (app.update_install.running) page.push(install_progress(app.update_install));
     if (app.reboot_required) {
         page.push(callout(Tone::Warning,
