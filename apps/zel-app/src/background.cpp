@@ -183,6 +183,8 @@ ui::Task on(App& app, const Message::WindowsUpdateEvent& m) {
     if (std::holds_alternative<WindowsUpdateJobEvent::Heartbeat>(event)) return {};
     app.update_install = UpdateInstall{};
     app.close_during_update_confirmed = false;
+    // The close prompt asked only because updates were installing; that reason is gone now.
+    app.close_confirmation.reset();
     if (const auto* done = std::get_if<WindowsUpdateJobEvent::Done>(&event)) {
         app.reboot_required = done->response.reboot_required;
         set_status(app, done->response.message, !done->response.ok);

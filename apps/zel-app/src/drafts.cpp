@@ -83,6 +83,7 @@ ui::Task on(App& app, const Message::VolumeDragged& m) {
     return store(app.pending_volumes[{m.target_id, m.session}], m.level);
 }
 ui::Task on(App& app, const Message::ToggleNewRuleForm&) { return store(app.new_rule_form_open, !app.new_rule_form_open); }
+ui::Task on(App& app, const Message::TimeZoneSelected& m) { return store(app.timezone_choice, m.timezone_id); }
 
 ui::Task on(App& app, const Message::AccessibilityDraftChanged& m) {
     return store_if(app, Section::Accessibility, app.accessibility_draft, m.settings);

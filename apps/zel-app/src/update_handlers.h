@@ -36,7 +36,8 @@ namespace zel_app::handlers {
     X(FirewallTabSelected) X(FirewallRuleDraftChanged) X(ReviewRuleDeletion) X(CancelRuleDeletion)               \
     X(ConfirmRuleDeletion) X(InputDraftChanged) X(CheckForUpdates) X(UpdateScanFinished) X(ProxyEnabledToggled)   \
     X(ProxyServerChanged) X(ProxyBypassChanged) X(VolumeDragged) X(ApplyVolume) X(WindowWidthChanged)             \
-    X(ToggleNewRuleForm)
+    X(ToggleNewRuleForm)                                                                                         \
+    X(TimeZoneSelected)
 
 #define QV_DECLARE_HANDLER(name) ui::Task on(App& app, const Message::name& message);
 QV_MESSAGES(QV_DECLARE_HANDLER)

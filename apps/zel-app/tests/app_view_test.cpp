@@ -329,7 +329,7 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
     EXPECT_TRUE(show(app)->shows("No display information available."));
 
     // Sections drawn without data never show the loading or unavailable placeholder.
-    // (Overview, System & Gaming and Windows Links have their pages: their own tests cover them.)
+    // (Overview, System & Gaming and Windows Links have their own tests.)
     for (Section s : {Section::Network, Section::Streamline, Section::Devices,
                       Section::FirewallTasks, Section::Personalize}) {
         App bare;
@@ -337,8 +337,7 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
         auto screen = show(bare);
         EXPECT_FALSE(screen->shows("Settings unavailable. Select Refresh to try again."))
             << core_model::section_display_name(s);
-        // A written page draws its own empty state.
-        if (s == Section::Personalize || s == Section::Devices) continue;
-        EXPECT_TRUE(screen->shows("This page is not available in this build yet."));
+        // Every page is written: each draws its own empty state.
+        EXPECT_FALSE(screen->shows("This page is not available in this build yet."));
     }
 }

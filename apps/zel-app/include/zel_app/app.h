@@ -195,6 +195,7 @@ struct App {
     UpdateInstall update_install;
     bool reboot_required = false;
     bool restart_confirmation_open = false;
+    std::optional<std::string> timezone_choice;  // the time zone picked on the page, until it is applied
 
     // ---- Streamline and Personalize ----
     std::optional<PresetPreview> preset_preview;

@@ -280,8 +280,9 @@ struct Message {
     };
     struct WindowWidthChanged { float width = 0; bool operator==(const WindowWidthChanged&) const = default; };
     struct ToggleNewRuleForm { bool operator==(const ToggleNewRuleForm&) const = default; };
+    struct TimeZoneSelected { std::string timezone_id; bool operator==(const TimeZoneSelected&) const = default; };
 
-    // The alternatives in tag order (0 NavigateTo ... 136 ToggleNewRuleForm).
+    // The alternatives in tag order (0 NavigateTo ... 137 TimeZoneSelected).
     using Variant = std::variant<
         NavigateTo, OpenServicesFiltered, StreamlineTabSelected, StreamlineRunningTick, StreamlineRunningRefresh,
         PreviewPreset, ClosePreview, TogglePreviewDetails, PreviewRestorePointToggled, ApplyPreview,
@@ -308,7 +309,8 @@ struct Message {
         ConfirmUninstall, CancelUninstall, ReviewStartupRemoval, ConfirmStartupRemoval, CancelStartupRemoval,
         DevicesTabSelected, FirewallTabSelected, FirewallRuleDraftChanged, ReviewRuleDeletion, CancelRuleDeletion,
         ConfirmRuleDeletion, InputDraftChanged, CheckForUpdates, UpdateScanFinished, ProxyEnabledToggled,
-        ProxyServerChanged, ProxyBypassChanged, VolumeDragged, ApplyVolume, WindowWidthChanged, ToggleNewRuleForm>;
+        ProxyServerChanged, ProxyBypassChanged, VolumeDragged, ApplyVolume, WindowWidthChanged, ToggleNewRuleForm,
+        TimeZoneSelected>;
 
     Message();  // Refresh
     template <class T>
@@ -334,6 +336,6 @@ private:
 };
 
 inline constexpr std::size_t kMessageVariantCount = std::variant_size_v<Message::Variant>;
-static_assert(kMessageVariantCount == 137);
+static_assert(kMessageVariantCount == 138);
 
 }  // namespace zel_app

@@ -13,13 +13,9 @@ ui::Element page_placeholder(Section section) {
 }
 
 
-ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
-
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
-
-ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
 
 }  // namespace zel_app
