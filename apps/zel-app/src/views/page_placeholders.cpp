@@ -36,8 +36,6 @@ ui::Element accessibility_view(const App&, const PageSnapshot&) { return page_pl
 
 ui::Element privacy_permissions_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Privacy); }
 
-ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
-
 ui::Element personalization_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Personalize); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }
