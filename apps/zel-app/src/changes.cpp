@@ -4,6 +4,7 @@
 #include "update_handlers.h"
 #include "zel_app/backend_ops.h"
 #include "zel_app/jobs.h"
+#include "zel_app/power_services.h"
 
 namespace zel_app {
 
@@ -57,6 +58,7 @@ bool admit_elevated(App& app, const C& command) {
         if (drafted && !core_model::eq_ignore_ascii_case(*drafted, settings->guid)) {
             app.power_form.plan_draft = PowerPlanDraft{};
             app.power_form.plan_draft_guid.reset();
+            handlers::set_status(app, kStalePlanDraftDropped, true);
             return false;
         }
         return true;

@@ -326,16 +326,19 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
     app.loads_in_flight.clear();
     EXPECT_TRUE(show(app)->shows("Settings unavailable. Select Refresh to try again."));
     app.page_data[section_key(Section::Display)] = std::make_shared<PageSnapshot>();
-    EXPECT_TRUE(show(app)->shows("This page is not available in this build yet."));
+    EXPECT_TRUE(show(app)->shows("No display information available."));
 
     // Sections drawn without data never show the loading or unavailable placeholder.
-    for (Section s : {Section::Overview, Section::Network, Section::Behavior, Section::Streamline, Section::Devices,
-                      Section::FirewallTasks, Section::Personalize, Section::WindowsLinks}) {
+    // (System & Gaming and Windows Links have their pages: their own tests cover them.)
+    for (Section s : {Section::Overview, Section::Network, Section::Streamline, Section::Devices,
+                      Section::FirewallTasks, Section::Personalize}) {
         App bare;
         bare.section = s;
         auto screen = show(bare);
         EXPECT_FALSE(screen->shows("Settings unavailable. Select Refresh to try again."))
             << core_model::section_display_name(s);
-        if (s != Section::Streamline) EXPECT_TRUE(screen->shows("This page is not available in this build yet."));
+        // A written page draws its own empty state.
+        if (s == Section::Personalize || s == Section::Streamline) continue;
+        EXPECT_TRUE(screen->shows("This page is not available in this build yet."));
     }
 }

@@ -454,6 +454,7 @@ Result<win_api::DecodedImage> FakeBackend::bridge_decode_image_rgba(std::string_
     log("bridge_decode_image_rgba " + std::string(path) + " " + std::to_string(max_width) + "x" +
         std::to_string(max_height));
     if (std::string_view(path).find("broken") != std::string_view::npos) return fail("Image has empty dimensions");
+    if (auto found = decoded_images.find(std::string(path)); found != decoded_images.end()) return found->second;
     return win_api::DecodedImage{std::vector<std::uint8_t>(4 * 2 * 2, 255), 2, 2};
 }
 Result<win_api::UpdateSearchResult> FakeBackend::bridge_search_windows_updates() {

@@ -110,6 +110,8 @@ public:
     win_api::ProcessInventory processes;
     win_api::UpdateSearchResult update_search;
     std::vector<core_model::SettingEntry> extra_privacy_entries;
+    // Pictures by path for the thumbnail decoder; other paths decode to a 2 x 2 white square.
+    std::map<std::string, win_api::DecodedImage> decoded_images;
 
     // Answers of the elevation helper, by command name ("FlushDnsCache"); ok with "Done" otherwise.
     std::map<std::string, Result<core_model::AdminResponse>> admin_answers;

@@ -32,7 +32,7 @@ std::string exited_during_startup_text(std::uint32_t code) {
   return "Quorvane Search exited during startup (" + exit_status_text(code) + ").";
 }
 
-win_api::Status ensure_resident_and_show(LauncherHost& host, bool show) {
+win_api::Result<TakeoverDone> ensure_resident_and_show(LauncherHost& host, bool show) {
   auto lock = host.acquire_setup_lock();
   if (!lock) return win_api::fail(lock.error());
   auto executable = host.own_executable_path();
@@ -62,7 +62,7 @@ win_api::Status ensure_resident_and_show(LauncherHost& host, bool show) {
   auto installed = host.install_launcher(*executable);
   if (installed) {
     if (show && !host.signal_show()) return win_api::fail(kShowNotPosted);
-    return win_api::Ok{};
+    return installed;
   }
   // Leave nothing behind that this run added: the registration when there was none, and the
   // resident instance when this run started it.
@@ -93,23 +93,24 @@ int launcher_main(LauncherHost& host, const std::vector<std::string>& arguments)
   const auto take = [&](const win_api::Status& status) {
     if (!status) error = status.error();
   };
+  const auto take_done = [&](const win_api::Result<TakeoverDone>& done) {
+    if (!done) error = done.error();
+    else warning = done->warning;
+  };
   switch (role) {
     case LauncherRole::Show:
-      if (!host.signal_show()) take(ensure_resident_and_show(host, true));
+      if (!host.signal_show()) take_done(ensure_resident_and_show(host, true));
       break;
     case LauncherRole::Install:
-      take(ensure_resident_and_show(host, false));
+      take_done(ensure_resident_and_show(host, false));
       break;
     case LauncherRole::Resident:
       if (!host.resident_ready()) take(host.run_resident());
       break;
     case LauncherRole::Uninstall:
-    case LauncherRole::Restore: {
-      auto done = uninstall(host);
-      if (!done) error = done.error();
-      else warning = done->warning;
+    case LauncherRole::Restore:
+      take_done(uninstall(host));
       break;
-    }
     case LauncherRole::Unknown:
       error = kUsage;
       break;

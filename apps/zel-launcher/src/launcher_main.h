@@ -78,8 +78,9 @@ class LauncherHost {
   virtual void show_message_box(std::string_view text, bool warning) = 0;
 };
 
-// The install and start path of "--install" (show false) and "--show" (show true).
-win_api::Status ensure_resident_and_show(LauncherHost& host, bool show);
+// The install and start path of "--install" (show false) and "--show" (show true); a warning when
+// the registration replaced a damaged record.
+win_api::Result<TakeoverDone> ensure_resident_and_show(LauncherHost& host, bool show);
 // "--uninstall" and "--restore": under the set-up lock, undo the registration, stop the resident
 // instance, delete the stored files.
 win_api::Result<TakeoverDone> uninstall(LauncherHost& host);

@@ -41,6 +41,30 @@ win_api::Result<RestoreState> record_from(const core_model::Json* mode, const co
   return state;
 }
 
+// The record as stored: absent, readable, or damaged with the reason.
+struct StoredRecord {
+  bool stored = false;
+  std::optional<RestoreState> state;
+  std::string damage;
+};
+
+StoredRecord read_stored_record(LauncherRegistry& registry) {
+  StoredRecord record;
+  const auto text = registry.get_string(LauncherKey::Launcher, kRestoreStateValue);
+  if (!text) {
+    // A value of another type is a damaged record, not an absent one: passing over it would leave the
+    // Run value behind and the launcher starting again at the next sign-in.
+    record.stored = registry.restore_state_stored();
+    if (record.stored) record.damage = "it is not a text value";
+    return record;
+  }
+  record.stored = true;
+  auto parsed = parse_restore_state(*text);
+  if (parsed) record.state = std::move(*parsed);
+  else record.damage = parsed.error();
+  return record;
+}
+
 }  // namespace
 
 win_api::Result<RestoreState> parse_restore_state(std::string_view text) {
@@ -98,9 +122,9 @@ win_api::Result<std::optional<std::uint32_t>> read_taskbar_search_mode(LauncherR
 }
 
 win_api::Result<TakeoverDone> restore_windows_search(LauncherRegistry& registry) {
-  const auto stored = registry.get_string(LauncherKey::Launcher, kRestoreStateValue);
-  if (!stored) return TakeoverDone{};
-  const auto state = parse_restore_state(*stored);
+  const StoredRecord stored = read_stored_record(registry);
+  if (!stored.stored) return TakeoverDone{};
+  const auto& state = stored.state;
   if (!state) {
     // Without a readable record the taskbar mode to put back is unknown, so it stays; the Run value
     // goes only when it has the launcher's own shape. Removing the record lets the user start over.
@@ -111,12 +135,16 @@ win_api::Result<TakeoverDone> restore_windows_search(LauncherRegistry& registry)
     }
     if (auto deleted = registry.delete_value_if_present(LauncherKey::Launcher, kRestoreStateValue); !deleted)
       return win_api::fail(deleted.error());
-    return TakeoverDone{"The saved Windows Search settings could not be read (" + state.error() +
+    return TakeoverDone{"The saved Windows Search settings could not be read (" + stored.damage +
                         "), so they were removed; the taskbar search box was left as it is."};
   }
   const auto mode = read_taskbar_search_mode(registry);
   if (!mode) return win_api::fail(mode.error());
-  if (*mode && **mode == 0) {
+  TakeoverDone done;
+  if (*mode && **mode == 0 && state->previous_mode && *state->previous_mode > kLastTaskbarMode) {
+    done.warning = "The saved taskbar search box setting (" + std::to_string(*state->previous_mode) +
+                   ") is not one Windows knows, so the search box was left as it is.";
+  } else if (*mode && **mode == 0) {
     const win_api::Status put_back = state->previous_mode
                                          ? registry.set_dword(LauncherKey::Search, kTaskbarModeValue, *state->previous_mode)
                                          : registry.delete_value_if_present(LauncherKey::Search, kTaskbarModeValue);
@@ -129,11 +157,11 @@ win_api::Result<TakeoverDone> restore_windows_search(LauncherRegistry& registry)
   }
   if (auto deleted = registry.delete_value_if_present(LauncherKey::Launcher, kRestoreStateValue); !deleted)
     return win_api::fail(deleted.error());
-  return TakeoverDone{};
+  return done;
 }
 
 win_api::Result<TakeoverDone> install_launcher(LauncherRegistry& registry, const std::optional<std::string>& launcher_path) {
-  if (!launcher_path && !registry.restore_state_present()) return TakeoverDone{};
+  if (!launcher_path && !registry.restore_state_present() && !registry.restore_state_stored()) return TakeoverDone{};
   if (auto opened = registry.open_keys(); !opened) return win_api::fail(opened.error());
   if (!launcher_path) {
     auto restored = restore_windows_search(registry);
@@ -144,12 +172,15 @@ win_api::Result<TakeoverDone> install_launcher(LauncherRegistry& registry, const
   const std::string command = startup_command(*launcher_path);
   RestoreState record;
   std::string recorded_command;
-  if (const auto stored = registry.get_string(LauncherKey::Launcher, kRestoreStateValue)) {
-    auto state = parse_restore_state(*stored);
-    if (!state) return win_api::fail(state.error());
-    record.previous_mode = state->previous_mode;
-    recorded_command = std::move(state->startup_command);
+  TakeoverDone done;
+  StoredRecord stored = read_stored_record(registry);
+  if (stored.state) {
+    record.previous_mode = stored.state->previous_mode;
+    recorded_command = std::move(stored.state->startup_command);
   } else {
+    // No record, or one that cannot be read: a first install. Refusing a damaged record would keep
+    // the user from ever turning the launcher on again.
+    if (stored.stored) done.warning = kReplacedDamagedRecord;
     auto mode = read_taskbar_search_mode(registry);
     if (!mode) return win_api::fail(mode.error());
     record.previous_mode = *mode;
@@ -161,7 +192,11 @@ win_api::Result<TakeoverDone> install_launcher(LauncherRegistry& registry, const
   for (const std::string& name : *names) {
     if (!core_model::eq_ignore_ascii_case(name, kRunValueName)) continue;
     const auto existing = registry.get_string(LauncherKey::Run, kRunValueName);
-    if (!existing || (*existing != recorded_command && *existing != command)) return win_api::fail(kForeignRunValue);
+    // With a damaged record the command it named is unknown: a Run value of the launcher's own form
+    // is taken as the one it wrote.
+    const bool own = existing && (*existing == recorded_command || *existing == command ||
+                                  (done.warning && has_launcher_startup_form(*existing)));
+    if (!own) return win_api::fail(kForeignRunValue);
     break;
   }
 
@@ -173,7 +208,7 @@ win_api::Result<TakeoverDone> install_launcher(LauncherRegistry& registry, const
   if (auto written = registry.set_dword(LauncherKey::Search, kTaskbarModeValue, 0); !written)
     return win_api::fail(written.error());
   registry.broadcast_setting_change();
-  return TakeoverDone{};
+  return done;
 }
 
 }  // namespace zel_launcher

@@ -23,6 +23,11 @@ inline constexpr char kTaskbarModeValue[] = "SearchboxTaskbarMode";
 inline constexpr char kRunValueName[] = "Quorvane Search";
 inline constexpr char kForeignRunValue[] = "Another startup entry already uses the name Quorvane Search.";
 inline constexpr char kInvalidTaskbarMode[] = "Invalid taskbar search mode";
+// The taskbar search modes Windows knows run from 0 (hidden) to 3; no other is ever written back.
+inline constexpr std::uint32_t kLastTaskbarMode = 3;
+inline constexpr char kReplacedDamagedRecord[] =
+    "The saved Windows Search settings were damaged and have been replaced; turning Quorvane Search off will "
+    "put the taskbar search box back as it is now.";
 
 // The registration record.
 struct RestoreState {
@@ -57,6 +62,8 @@ class LauncherRegistry {
   virtual ~LauncherRegistry() = default;
   // "RestoreState" can be read as a string; opens nothing for writing.
   virtual bool restore_state_present() = 0;
+  // "RestoreState" exists, whatever its type; opens nothing for writing.
+  virtual bool restore_state_stored() = 0;
   // Opens the three keys, creating them when missing, in the order Launcher, Search, Run; the
   // first failure is returned. The other calls need the keys open.
   virtual win_api::Status open_keys() = 0;
@@ -79,12 +86,14 @@ struct TakeoverDone {
   std::optional<std::string> warning;
 };
 
-// With a path: registers (or refreshes) the launcher at that path. Without: undoes a registration;
-// nothing at all when there is none.
+// With a path: registers (or refreshes) the launcher at that path; a damaged record (unreadable, or
+// not a text value) is replaced as on a first install, with a warning. Without: undoes a
+// registration; nothing at all when there is none.
 win_api::Result<TakeoverDone> install_launcher(LauncherRegistry& registry, const std::optional<std::string>& launcher_path);
-// The restore steps over open keys. A record that cannot be read is removed together with a Run
-// value of the launcher's own form, and the outcome carries a warning (otherwise a damaged record
-// could never be undone).
+// The restore steps over open keys. A record that cannot be read (or is not a text value) is removed
+// together with a Run value of the launcher's own form, and the outcome carries a warning (otherwise
+// a damaged record could never be undone); so does a recorded mode Windows does not know, which is
+// not written back.
 win_api::Result<TakeoverDone> restore_windows_search(LauncherRegistry& registry);
 // None when the value is missing.
 win_api::Result<std::optional<std::uint32_t>> read_taskbar_search_mode(LauncherRegistry& registry);

@@ -280,14 +280,16 @@ TEST(Uninstall, OrderAndFirstFailure) {
 }
 
 TEST(Uninstall, WarningIsReportedAndTheRunSucceeds) {
-  for (const char* role : {"--uninstall", "--restore"}) {
+  for (const char* role : {"--uninstall", "--restore", "--install", "--show"}) {
     FakeHost host;
+    host.ready_after_polls = 0;  // the resident started by an install is ready at once
     host.install = [](const std::optional<std::string>&) -> win_api::Result<TakeoverDone> {
       return TakeoverDone{"damaged record removed"};
     };
     EXPECT_EQ(launcher_main(host, {role}), 0);
     EXPECT_EQ(host.errors, std::vector<std::string>{"damaged record removed"});
     EXPECT_EQ(host.journal.back(), "unlock");
+    // Only "--restore", started from the palette, has no other way to tell the user.
     EXPECT_EQ(host.boxes.size(), std::string(role) == "--restore" ? 1u : 0u);
   }
 }

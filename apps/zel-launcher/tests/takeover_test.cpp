@@ -56,6 +56,7 @@ class FakeRegistry final : public LauncherRegistry {
   }
 
   bool restore_state_present() override { return text(LauncherKey::Launcher, kRestoreStateValue).has_value(); }
+  bool restore_state_stored() override { return find(LauncherKey::Launcher, kRestoreStateValue) != nullptr; }
   win_api::Status open_keys() override {
     keys = {LauncherKey::Launcher, LauncherKey::Search, LauncherKey::Run};
     return win_api::Ok{};
@@ -256,14 +257,6 @@ TEST(InstallLauncher, UninstallLeavesAnEditedRunValueAndDoesNothingWithoutRecord
   EXPECT_EQ(empty.broadcasts, 0);
 }
 
-TEST(InstallLauncher, RecordOfAnotherTypeCountsAsAbsent) {
-  FakeRegistry reg;
-  reg.put_dword(LauncherKey::Launcher, kRestoreStateValue, 5);
-  reg.put_dword(LauncherKey::Search, kTaskbarModeValue, 2);
-  ASSERT_TRUE(install_launcher(reg, std::string(kPath)));
-  EXPECT_EQ(*parse_restore_state(*reg.text(LauncherKey::Launcher, kRestoreStateValue)), (RestoreState{2u, kCommand}));
-}
-
 TEST(InstallLauncher, TaskbarModeReadFailures) {
   struct Case {
     FakeRegistry::Value value;
@@ -293,34 +286,99 @@ TEST(InstallLauncher, FailedWriteStopsTheSequence) {
   EXPECT_EQ(reg.broadcasts, 0);
 }
 
-// A damaged record used to block every uninstall: install still refuses it, but uninstall removes
-// it, takes the launcher's own Run value along, leaves a foreign one and the taskbar mode, and warns.
+// Damaged records: one that is not a text value (binary, multi-string, a number) or text that is not
+// the record. Uninstall removes it with the launcher's own Run value (a foreign one stays), leaves
+// the taskbar mode it cannot know and warns; install starts over as a first install and warns.
+std::vector<std::pair<const char*, FakeRegistry::Value>> damaged_records() {
+  return {{"binary", FakeRegistry::Other{}},
+          {"a number", FakeRegistry::dword(7)},
+          {"broken text", std::string("{\"previous_mode\":1,")}};
+}
+
 TEST(InstallLauncher, DamagedRecordIsRemovedOnUninstallWithAWarning) {
   struct Case {
     std::string run_value;
     bool run_removed;
-  } cases[] = {{kCommand, true}, {"\"C:\\Other\\tool.exe\" --resident", false}};
-  for (const Case& c : cases) {
+  } cases[] = {{kCommand, true},
+               {"\"D:\\Old\\zel-launcher.exe\" --resident", true},
+               {"\"C:\\Other\\tool.exe\" --resident", false}};
+  for (const auto& [kind, record] : damaged_records()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind) + " with " + c.run_value);
+      FakeRegistry reg;
+      reg.values[{LauncherKey::Launcher, kRestoreStateValue}] = record;
+      reg.put_string(LauncherKey::Run, kRunValueName, c.run_value);
+      reg.put_dword(LauncherKey::Search, kTaskbarModeValue, 0);
+
+      auto undone = install_launcher(reg, std::nullopt);
+      ASSERT_TRUE(undone) << undone.error();
+      ASSERT_TRUE(undone->warning);
+      EXPECT_NE(undone->warning->find("could not be read"), std::string::npos) << *undone->warning;
+      EXPECT_FALSE(reg.find(LauncherKey::Launcher, kRestoreStateValue));
+      EXPECT_EQ(reg.find(LauncherKey::Run, kRunValueName) == nullptr, c.run_removed);
+      EXPECT_EQ(reg.mode(), 0u);
+      EXPECT_EQ(reg.broadcasts, 1);
+      // A second uninstall finds nothing left to do.
+      auto again = install_launcher(reg, std::nullopt);
+      ASSERT_TRUE(again);
+      EXPECT_FALSE(again->warning);
+      EXPECT_EQ(reg.broadcasts, 1);
+    }
+  }
+}
+
+TEST(InstallLauncher, InstallOverADamagedRecordStartsOverWithAWarning) {
+  for (const auto& [kind, record] : damaged_records()) {
+    SCOPED_TRACE(kind);
     FakeRegistry reg;
-    reg.put_string(LauncherKey::Launcher, kRestoreStateValue, "{\"previous_mode\":1,");
-    reg.put_string(LauncherKey::Run, kRunValueName, c.run_value);
+    reg.values[{LauncherKey::Launcher, kRestoreStateValue}] = record;
+    reg.put_dword(LauncherKey::Search, kTaskbarModeValue, 2);
+    // The launcher's Run value from an install elsewhere is its own, though the record naming it is lost.
+    reg.put_string(LauncherKey::Run, kRunValueName, "\"D:\\Old\\zel-launcher.exe\" --resident");
+    auto installed = install_launcher(reg, std::string(kPath));
+    ASSERT_TRUE(installed) << installed.error();
+    ASSERT_TRUE(installed->warning);
+    EXPECT_EQ(*installed->warning, kReplacedDamagedRecord);
+    EXPECT_EQ(*parse_restore_state(*reg.text(LauncherKey::Launcher, kRestoreStateValue)), (RestoreState{2u, kCommand}));
+    EXPECT_EQ(reg.text(LauncherKey::Run, kRunValueName), kCommand);
+    EXPECT_EQ(reg.mode(), 0u);
+    // From then on an ordinary registration: uninstall puts the mode read at the install back.
+    auto undone = install_launcher(reg, std::nullopt);
+    ASSERT_TRUE(undone);
+    EXPECT_FALSE(undone->warning);
+    EXPECT_EQ(reg.mode(), 2u);
+    EXPECT_FALSE(reg.find(LauncherKey::Run, kRunValueName));
+
+    // A foreign Run value is still refused.
+    FakeRegistry foreign;
+    foreign.values[{LauncherKey::Launcher, kRestoreStateValue}] = record;
+    foreign.put_string(LauncherKey::Run, kRunValueName, "\"C:\\Other\\tool.exe\" --resident");
+    auto refused = install_launcher(foreign, std::string(kPath));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), kForeignRunValue);
+  }
+}
+
+TEST(InstallLauncher, OnlyAKnownTaskbarModeIsWrittenBack) {
+  struct Case {
+    std::uint32_t recorded;
+    std::uint32_t after;
+    bool warned;
+  } cases[] = {{0u, 0u, false}, {3u, 3u, false}, {4u, 0u, true}, {4294967295u, 0u, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    FakeRegistry reg;
+    reg.put_string(LauncherKey::Launcher, kRestoreStateValue, restore_state_json({c.recorded, kCommand}));
+    reg.put_string(LauncherKey::Run, kRunValueName, kCommand);
     reg.put_dword(LauncherKey::Search, kTaskbarModeValue, 0);
-
-    auto install = install_launcher(reg, std::string(kPath));
-    ASSERT_FALSE(install);
-
     auto undone = install_launcher(reg, std::nullopt);
     ASSERT_TRUE(undone) << undone.error();
-    ASSERT_TRUE(undone->warning);
-    EXPECT_NE(undone->warning->find("could not be read"), std::string::npos) << *undone->warning;
+    EXPECT_EQ(reg.mode(), c.after);
+    EXPECT_EQ(undone->warning.has_value(), c.warned);
+    if (c.warned) EXPECT_NE(undone->warning->find(std::to_string(c.recorded)), std::string::npos);
+    // The rest of the restore goes on either way.
+    EXPECT_FALSE(reg.find(LauncherKey::Run, kRunValueName));
     EXPECT_FALSE(reg.find(LauncherKey::Launcher, kRestoreStateValue));
-    EXPECT_EQ(reg.find(LauncherKey::Run, kRunValueName) == nullptr, c.run_removed);
-    EXPECT_EQ(reg.mode(), 0u);
-    EXPECT_EQ(reg.broadcasts, 1);
-    // A second uninstall finds nothing left to do.
-    auto again = install_launcher(reg, std::nullopt);
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(again->warning);
   }
 }
 

@@ -107,7 +107,13 @@ class WindowsLauncherHost final : public LauncherHost {
   }
   win_api::Status stop_resident() override { return zel_launcher::stop_resident(); }
   std::optional<std::string> delete_index_files() override { return zel_launcher::delete_index_files(); }
-  win_api::Status run_resident() override { return zel_launcher::run_resident(create_engine()); }
+  win_api::Status run_resident() override {
+    // The claim comes first: a second resident starts no engine threads, window or hook at all.
+    auto claim = claim_resident_instance();
+    if (!claim) return win_api::fail(claim.error());
+    if (!*claim) return win_api::Ok{};  // another resident instance runs
+    return zel_launcher::run_resident(create_engine());
+  }
   void write_error_line(std::string_view text) override {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error == nullptr || error == INVALID_HANDLE_VALUE) return;

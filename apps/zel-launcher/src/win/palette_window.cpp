@@ -392,20 +392,17 @@ bool pretranslate_key(PaletteState& state, MSG& message) {
   }
 }
 
-win_api::Status run_resident(LauncherEngine engine) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kPaletteMutexW);
+win_api::Result<std::optional<win_api::OwnedHandle>> claim_resident_instance() {
+  win_api::OwnedHandle mutex(CreateMutexW(nullptr, FALSE, kPaletteMutexW));
   if (!mutex) return win_api::fail(win_api::last_error_text());
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return win_api::Ok{};  // another resident instance runs
-  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return std::optional<win_api::OwnedHandle>();
+  return std::optional<win_api::OwnedHandle>(std::move(mutex));
+}
+
+win_api::Status run_resident(LauncherEngine engine) {
   struct Leave {
-    HANDLE mutex;
-    ~Leave() {
-      t_palette = nullptr;
-      (void)CloseHandle(mutex);
-    }
-  } leave{mutex};
+    ~Leave() { t_palette = nullptr; }
+  } leave;
 
   set_dpi_awareness();
   const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -9,6 +9,7 @@
 #include "launcher_engine.h"
 #include "palette.h"
 #include "palette_theme.h"
+#include "win_api/handles.h"
 #include "win_api/result.h"
 
 namespace zel_launcher {
@@ -30,8 +31,11 @@ win_api::Status stop_resident();
 
 // ---- The window (palette_window.cpp) -----------------------------------------------------------
 
-// The resident instance: mutex, window, search and hook threads, ready property, message loop.
-// Success at once when another resident instance holds the mutex.
+// The resident instance's claim to be the only one: the named mutex, held while the returned handle
+// stays open; none when another process holds it already. Taken before anything else is started.
+win_api::Result<std::optional<win_api::OwnedHandle>> claim_resident_instance();
+// The resident instance: window, search and hook threads, ready property, message loop. The caller
+// holds the claim.
 win_api::Status run_resident(LauncherEngine engine);
 LRESULT CALLBACK launcher_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void show_launcher_window(PaletteState& state);

@@ -11,6 +11,12 @@ namespace {
 class CurrentUserRegistry final : public LauncherRegistry {
  public:
   bool restore_state_present() override { return win_api::launcher_restore_state_present(); }
+  bool restore_state_stored() override {
+    auto key = win_api::reg_open_existing(HKEY_CURRENT_USER, kLauncherKeyPath, KEY_READ);
+    if (!key) return false;
+    // Any type, any size: only whether the value exists counts (ERROR_FILE_NOT_FOUND is 2).
+    return win_api::reg_query_value(key->get(), kRestoreStateValue, RRF_RT_ANY).status != ERROR_FILE_NOT_FOUND;
+  }
 
   win_api::Status open_keys() override {
     const char* paths[] = {kLauncherKeyPath, kSearchKeyPath, kRunKeyPath};

@@ -218,6 +218,113 @@ TEST_F(LauncherProgram, InstallShowUninstall) {
   EXPECT_TRUE(fs::exists(folder.data() / "launcher-setup.lock"));
 }
 
+// A damaged registration record of each kind: uninstall removes it with the launcher's Run value and
+// warns; install over it starts over as a first install, warns, and a later uninstall is exact.
+TEST_F(LauncherProgram, DamagedRecordsRoundTrip) {
+  // REG_SZ stands for text that is not the record; its bytes are written as that text.
+  const std::vector<std::pair<DWORD, std::vector<std::uint8_t>>> records = {
+      {REG_BINARY, {1, 2, 3}}, {REG_MULTI_SZ, {'a', 0, 0, 0, 0, 0}}, {REG_DWORD, {7, 0, 0, 0}}, {REG_SZ, {}}};
+  for (const auto& entry : records) {
+    const DWORD type = entry.first;
+    const std::vector<std::uint8_t>& bytes = entry.second;
+    SCOPED_TRACE(type);
+    LauncherFolder folder;
+    const std::string command = startup_command(utf8(folder.launcher()));
+    auto launcher_key = win_api::reg_create_key(HKEY_CURRENT_USER, kLauncherKeyPath);
+    auto run_key = win_api::reg_create_key(HKEY_CURRENT_USER, kRunKeyPath);
+    auto search_key = win_api::reg_create_key(HKEY_CURRENT_USER, kSearchKeyPath);
+    ASSERT_TRUE(launcher_key && run_key && search_key);
+    auto damage = [&] {
+      if (type == REG_SZ) ASSERT_TRUE(win_api::reg_set_string(*launcher_key, kRestoreStateValue, "{\"previous_mode\":1,", REG_SZ));
+      else ASSERT_TRUE(win_api::reg_set_value(*launcher_key, kRestoreStateValue, type, bytes));
+    };
+
+    damage();
+    ASSERT_TRUE(win_api::reg_set_string(*run_key, kRunValueName, command, REG_SZ));
+    const auto uninstall = folder.run({"--uninstall"});
+    EXPECT_EQ(uninstall.exit_code, 0u) << uninstall.error;
+    EXPECT_NE(uninstall.error.find("could not be read"), std::string::npos) << uninstall.error;
+    EXPECT_FALSE(read_string(kLauncherKeyPath, kRestoreStateValue));
+    EXPECT_FALSE(read_string(kRunKeyPath, kRunValueName));
+
+    damage();
+    const std::uint8_t mode2[4] = {2, 0, 0, 0};
+    ASSERT_TRUE(win_api::reg_set_value(*search_key, kTaskbarModeValue, REG_DWORD, mode2));
+    const auto install = folder.run({"--install"});
+    EXPECT_EQ(install.exit_code, 0u) << install.error;
+    EXPECT_NE(install.error.find(kReplacedDamagedRecord), std::string::npos) << install.error;
+    const auto record = read_string(kLauncherKeyPath, kRestoreStateValue);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, restore_state_json({2u, command}));
+    EXPECT_EQ(read_dword(kSearchKeyPath, kTaskbarModeValue), 0u);
+    const auto undone = folder.run({"--uninstall"});
+    EXPECT_EQ(undone.exit_code, 0u) << undone.error;
+    EXPECT_EQ(undone.error, "");
+    EXPECT_EQ(read_dword(kSearchKeyPath, kTaskbarModeValue), 2u);
+    EXPECT_FALSE(read_string(kRunKeyPath, kRunValueName));
+    (void)win_api::reg_delete_value_if_present(*search_key, kTaskbarModeValue);
+  }
+}
+
+// A recorded mode outside Windows' own is not written back; the rest of the uninstall goes on.
+TEST_F(LauncherProgram, UnknownRecordedModeIsLeftAlone) {
+  LauncherFolder folder;
+  const std::string command = startup_command(utf8(folder.launcher()));
+  auto launcher_key = win_api::reg_create_key(HKEY_CURRENT_USER, kLauncherKeyPath);
+  auto run_key = win_api::reg_create_key(HKEY_CURRENT_USER, kRunKeyPath);
+  auto search_key = win_api::reg_create_key(HKEY_CURRENT_USER, kSearchKeyPath);
+  ASSERT_TRUE(launcher_key && run_key && search_key);
+  ASSERT_TRUE(win_api::reg_set_string(*launcher_key, kRestoreStateValue, restore_state_json({4294967295u, command}), REG_SZ));
+  ASSERT_TRUE(win_api::reg_set_string(*run_key, kRunValueName, command, REG_SZ));
+  const std::uint8_t hidden[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(win_api::reg_set_value(*search_key, kTaskbarModeValue, REG_DWORD, hidden));
+  const auto uninstall = folder.run({"--uninstall"});
+  EXPECT_EQ(uninstall.exit_code, 0u) << uninstall.error;
+  EXPECT_NE(uninstall.error.find("4294967295"), std::string::npos) << uninstall.error;
+  EXPECT_EQ(read_dword(kSearchKeyPath, kTaskbarModeValue), 0u);
+  EXPECT_FALSE(read_string(kRunKeyPath, kRunValueName));
+  EXPECT_FALSE(read_string(kLauncherKeyPath, kRestoreStateValue));
+}
+
+// Starts made at the same moment (a double click, the Run value at sign-in beside an install) leave
+// exactly one resident instance; every other one ends at once with status 0.
+TEST_F(LauncherProgram, ConcurrentResidentStartsLeaveOne) {
+  LauncherFolder folder;
+  std::vector<win_api::OwnedHandle> started;
+  for (int i = 0; i < 5; ++i) {
+    auto process = win_api::start_program_detached(utf8(folder.launcher()), "--resident");
+    ASSERT_TRUE(process) << process.error();
+    started.push_back(std::move(*process));
+  }
+  ASSERT_TRUE(eventually([] {
+    const HWND window = palette_window();
+    return window && GetPropW(window, L"ZelLauncherReady.v1");
+  }));
+  // All but the resident one end at once, each with status 0: a second resident starts nothing (a
+  // late single-instance check left them running for many seconds with the engine's threads).
+  const ULONGLONG end = GetTickCount64() + 10000;
+  int running = 0;
+  do {
+    running = 0;
+    for (const auto& process : started) running += WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+    if (running > 1) Sleep(20);
+  } while (running > 1 && GetTickCount64() < end);
+  ASSERT_EQ(running, 1);
+  DWORD resident_pid = 0;
+  GetWindowThreadProcessId(palette_window(), &resident_pid);
+  for (const auto& process : started) {
+    if (GetProcessId(process.get()) == resident_pid) continue;
+    DWORD code = 99;
+    ASSERT_TRUE(GetExitCodeProcess(process.get(), &code));
+    EXPECT_EQ(code, 0u);
+  }
+  // Still one a moment later: none was waiting to come up behind the first.
+  Sleep(500);
+  running = 0;
+  for (const auto& process : started) running += WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+  EXPECT_EQ(running, 1);
+}
+
 // The row the palette lists first for a settings query, found with the same ranking.
 std::string first_setting_for(std::string_view query) {
   const auto rows = rank_results(setting_candidates(parse_query(query), launcher_settings_index()), kScopedResultCap);

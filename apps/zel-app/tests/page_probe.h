@@ -1,0 +1,42 @@
+#pragma once
+// Clicks at places of a laid-out page that `Screen` has no helper for: a labelled switch, a
+// slider's ends, a point of a canvas. Each returns the application messages the click sent.
+#include <vector>
+
+#include "screen.h"
+
+namespace zel_test {
+
+// A left click (press and release) at the point.
+inline std::vector<zel_app::Message> click_at(Screen& s, ui::Point at) {
+    std::vector<ui::AnyMessage> sent;
+    ui::TimePoint now = ui::TimePoint{} + std::chrono::hours(2);
+    s.ui().handle_event(ui::mouse::Moved{at}, now, sent);
+    s.ui().handle_event(ui::mouse::Pressed{ui::MouseButton::Left}, now, sent);
+    s.ui().handle_event(ui::mouse::Released{ui::MouseButton::Left}, now, sent);
+    std::vector<zel_app::Message> out;
+    for (const auto& any : sent)
+        if (const auto* m = any.get<zel_app::Message>()) out.push_back(*m);
+    return out;
+}
+
+// A click on the painted text with this content (a switch's label toggles the switch); nothing
+// when no such text is painted.
+inline std::vector<zel_app::Message> toggle(Screen& s, std::string_view label) {
+    const ui::draw::Text* text = s.find_text(label);
+    if (!text) return {};
+    ui::Rect r = text->bounds;
+    return click_at(s, {r.x + 2, r.y + r.height / 2});
+}
+
+// The slider's two ends clicked: first the left end, then the right one. An end where the slider
+// already stands sends nothing.
+inline std::vector<zel_app::Message> slider_ends(Screen& s, const ui::Slider& slider) {
+    ui::Rect r = slider.bounds();
+    auto out = click_at(s, {r.x + 0.5f, r.y + r.height / 2});
+    auto right = click_at(s, {r.x + r.width - 0.5f, r.y + r.height / 2});
+    out.insert(out.end(), right.begin(), right.end());
+    return out;
+}
+
+}  // namespace zel_test

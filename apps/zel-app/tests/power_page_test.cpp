@@ -1,0 +1,440 @@
+// The Power page on the element tree: the list builders, the status pair, the plan settings editor
+// with its draft bound to one plan, and the creation, list and deletion of custom plans.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness.h"
+#include "screen.h"
+#include "zel_app/kit/pick_lists.h"
+#include "zel_app/pages.h"
+#include "zel_app/power_services.h"
+
+using namespace zel_app;
+using zel_test::all_of;
+using zel_test::Harness;
+using zel_test::Screen;
+using R = BackendRequest;
+using C = core_model::AdminCommand;
+
+namespace {
+
+constexpr char kBalancedGuid[] = "381B4222-F694-41F0-9685-FF5BB260DF2E";
+constexpr char kQuietGuid[] = "11111111-2222-3333-4444-555555555555";
+
+win_api::PowerPlan plan(std::string guid, std::string name, bool active, bool builtin) {
+    win_api::PowerPlan p;
+    p.guid = std::move(guid);
+    p.name = std::move(name);
+    p.active = active;
+    p.builtin = builtin;
+    p.ac_display_timeout_sec = 600;
+    p.dc_display_timeout_sec = 180;
+    p.ac_sleep_timeout_sec = 1800;
+    p.dc_sleep_timeout_sec = 90;
+    p.ac_max_cpu_percent = 100;
+    p.dc_max_cpu_percent = 0;
+    p.ac_lid_action = 1;
+    p.dc_lid_action = 4;
+    return p;
+}
+
+std::vector<win_api::PowerPlan> three_plans() {
+    return {plan(kBalancedGuid, "Balanced", true, true), plan("8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C", "High performance", false, true),
+            plan(kQuietGuid, "Quiet work", false, false)};
+}
+
+win_api::PowerStatus status_of(std::uint8_t percent, std::optional<std::uint32_t> design = {},
+                               std::optional<std::uint32_t> full = {}, std::optional<std::uint8_t> health = {}) {
+    win_api::PowerStatus s;
+    s.has_battery = true;
+    s.on_ac = true;
+    s.battery_percent = percent;
+    s.design_capacity_mwh = design;
+    s.full_charge_capacity_mwh = full;
+    s.battery_health_percent = health;
+    s.hibernate_enabled = true;
+    return s;
+}
+
+// An app on the Power section with this page data loaded.
+struct PowerPage {
+    explicit PowerPage(std::vector<win_api::PowerPlan> plans = three_plans(),
+                       std::optional<win_api::PowerStatus> status = status_of(80, 60000, 54000, 90))
+        : h(std::string("power.plans")) {
+        set(std::move(plans), std::move(status));
+    }
+    void set(std::vector<win_api::PowerPlan> plans, std::optional<win_api::PowerStatus> status) {
+        auto data = std::make_shared<PageSnapshot>();
+        data->power_plans = std::move(plans);
+        data->power_status = std::move(status);
+        h.app->page_data[section_key(Section::Power)] = data;
+    }
+    const PageSnapshot& data() const { return *section_page_data(*h.app, Section::Power); }
+    Screen& show() {
+        screen = std::make_unique<Screen>(ui::Size{h.app->window_width - 297, 3000});
+        screen->show(power_view(*h.app, data()));
+        screen->draw();
+        return *screen;
+    }
+    Harness h;
+    std::unique_ptr<Screen> screen;
+};
+
+bool enabled(Screen& s, std::string_view label) {
+    ui::Button* b = s.button(label);
+    EXPECT_NE(b, nullptr) << label;
+    return b && !b->disabled();
+}
+
+std::optional<Message> only(std::vector<Message> sent) {
+    if (sent.size() != 1) return std::nullopt;
+    return sent.front();
+}
+
+void click(Screen& s, ui::Point p, std::vector<ui::AnyMessage>& sent) {
+    s.ui().handle_event(ui::mouse::Moved{p}, ui::TimePoint{} + std::chrono::hours(1), sent);
+    s.ui().handle_event(ui::mouse::Pressed{ui::MouseButton::Left}, ui::TimePoint{} + std::chrono::hours(1), sent);
+    s.ui().handle_event(ui::mouse::Released{ui::MouseButton::Left}, ui::TimePoint{} + std::chrono::hours(1), sent);
+}
+
+std::vector<Message> app_messages(const std::vector<ui::AnyMessage>& sent) {
+    std::vector<Message> out;
+    for (const auto& any : sent)
+        if (const auto* m = any.get<Message>()) out.push_back(*m);
+    return out;
+}
+
+// Flips the n-th switch of the page.
+std::vector<Message> flip(Screen& s, std::size_t n) {
+    auto togglers = all_of<ui::Toggler>(s.ui().root());
+    std::vector<ui::AnyMessage> sent;
+    if (n < togglers.size()) click(s, togglers[n]->bounds().center(), sent);
+    return app_messages(sent);
+}
+
+// Opens the n-th pick list and returns the texts then drawn, its options among them.
+std::vector<std::string> open_pick_list(Screen& s, std::size_t n) {
+    auto lists = all_of<ui::PickList>(s.ui().root());
+    std::vector<ui::AnyMessage> sent;
+    click(s, lists.at(n)->bounds().center(), sent);
+    auto texts = s.texts();
+    return texts;
+}
+
+bool has(const std::vector<std::string>& texts, std::string_view text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+// ---- List builders ----
+
+TEST(PowerLists, TimeoutLabels) {
+    struct Case {
+        std::optional<std::uint32_t> seconds;
+        const char* label;
+    };
+    for (Case c : {Case{std::nullopt, "Unknown"}, Case{0, "Never"}, Case{60, "1 min"}, Case{90, "90 sec"}, Case{180, "3 min"},
+                   Case{3600, "60 min"}, Case{7200, "120 min"}, Case{59, "59 sec"}})
+        EXPECT_EQ(timeout_label(c.seconds), c.label) << c.seconds.value_or(999999);
+}
+
+TEST(PowerLists, TimeoutChoicesPlanChoicesAndPlanNames) {
+    auto display = power_timeout_collect(kDisplayTimeoutMinutes);
+    std::vector<std::string> labels;
+    for (const auto& c : display) labels.push_back(c.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Never", "1 min", "2 min", "5 min", "10 min", "15 min", "30 min", "60 min"}));
+    auto sleep = power_timeout_collect(kSleepTimeoutMinutes);
+    ASSERT_EQ(sleep.size(), 7u);
+    EXPECT_EQ(sleep.front(), (TimeoutChoice{"Never", 0}));
+    EXPECT_EQ(sleep.back(), (TimeoutChoice{"120 min", 7200}));
+
+    auto templates = collect_plan_choices(kPlanTemplates);
+    ASSERT_EQ(templates.size(), 4u);
+    EXPECT_EQ(templates[0], (PlanChoice{"381b4222-f694-41f0-9685-ff5bb260df2e", "Balanced"}));
+    EXPECT_EQ(templates[3].name, "Ultimate Performance");
+    EXPECT_EQ(collect_plan_choices(std::span(kPlanTemplates).subspan(1, 2)).front().name, "Power Saver");
+
+    EXPECT_TRUE(collect_plan_names({}).empty());
+    auto names = collect_plan_names({plan("A", "Same", false, true), plan("B", "Same", true, false)});
+    EXPECT_EQ(names, (std::vector<PlanChoice>{{"A", "Same"}, {"B", "Same"}}));
+}
+
+// ---- Status pair ----
+
+TEST(PowerPage, ActivePlanCardAndPlanButtons) {
+    PowerPage p;
+    Screen& s = p.show();
+    EXPECT_TRUE(s.shows("ACTIVE POWER PLAN"));
+    EXPECT_TRUE(s.shows("Turn off display · Plugged in 10 min · On battery 3 min"));
+    EXPECT_TRUE(s.shows("Sleep · Plugged in 30 min · On battery 90 sec"));
+    // The active plan's button has no action; the others activate their plan.
+    EXPECT_FALSE(enabled(s, "Balanced"));
+    EXPECT_EQ(only(s.press("Quiet work")), Message(Message::Request{R::ActivatePowerPlan{kQuietGuid}}));
+
+    // No active plan: every plan button works and the timeout lines are gone.
+    auto plans = three_plans();
+    plans[0].active = false;
+    p.set(plans, std::nullopt);
+    Screen& none = p.show();
+    EXPECT_TRUE(none.shows("No active plan"));
+    EXPECT_FALSE(none.shows("Sleep · Plugged in 30 min · On battery 90 sec"));
+    EXPECT_EQ(only(none.press("Balanced")), Message(Message::Request{R::ActivatePowerPlan{kBalancedGuid}}));
+
+    // Busy: every plan button and the hibernation switch are disabled; the texts stay.
+    p.set(three_plans(), status_of(80));
+    p.h.app->busy = true;
+    Screen& busy = p.show();
+    EXPECT_FALSE(enabled(busy, "Quiet work"));
+    EXPECT_FALSE(enabled(busy, "High performance"));
+    EXPECT_TRUE(flip(busy, 0).empty());
+    EXPECT_TRUE(busy.shows("Balanced"));
+
+    // An empty list.
+    p.h.app->busy = false;
+    p.set({}, std::nullopt);
+    Screen& empty = p.show();
+    EXPECT_TRUE(empty.shows("No power plans available"));
+    EXPECT_TRUE(empty.shows("No power plans available."));
+    EXPECT_TRUE(empty.shows("No custom plans yet."));
+}
+
+TEST(PowerPage, BatteryCard) {
+    struct Case {
+        win_api::PowerStatus status;
+        std::vector<const char*> shown;
+        bool bar;
+    };
+    auto status = [](bool battery, std::optional<std::uint8_t> percent, std::optional<std::uint8_t> health, bool ac) {
+        win_api::PowerStatus s = status_of(0, std::nullopt, std::nullopt, health);
+        s.has_battery = battery;
+        s.battery_percent = percent;
+        s.on_ac = ac;
+        return s;
+    };
+    const Case cases[] = {
+        {status(true, 20, 70, true), {"20% charged", "AC power connected", "Battery Health · 70%", "Wear 30%"}, true},
+        {status(true, 21, 69, false), {"21% charged", "AC power disconnected", "Wear 31%"}, true},
+        {status(true, std::nullopt, 120, true), {"Charge unknown", "Wear 0%"}, false},
+        {status(false, 100, std::nullopt, true), {"No battery detected", "AC power connected"}, false},
+    };
+    for (const Case& c : cases) {
+        PowerPage p(three_plans(), c.status);
+        Screen& s = p.show();
+        for (const char* text : c.shown) EXPECT_TRUE(s.shows(text)) << text;
+        auto bars = all_of<ui::ProgressBar>(s.ui().root());
+        EXPECT_EQ(bars.size(), c.bar ? 1u : 0u) << c.shown.front();
+    }
+    // The tone turns at 21 percent and at 70 percent health: the bar and the wear badge change colour.
+    auto colour_of = [](std::uint8_t percent) {
+        PowerPage p(three_plans(), status_of(percent));
+        Screen& s = p.show();
+        auto list = s.draw();
+        std::vector<ui::Color> fills;
+        for (const auto* q : list.all<ui::draw::Quad>())
+            if (q->background) fills.push_back(*q->background);
+        return fills;
+    };
+    EXPECT_NE(colour_of(20), colour_of(21));
+    EXPECT_EQ(colour_of(21), colour_of(90));
+
+    PowerPage unread(three_plans(), std::nullopt);
+    Screen& s = unread.show();
+    EXPECT_TRUE(s.shows("Battery information unavailable."));
+    EXPECT_TRUE(s.shows("Hibernate status unavailable"));
+}
+
+TEST(PowerPage, HibernateSwitchSendsTheElevatedCommandAtOnce) {
+    PowerPage p;
+    Screen& s = p.show();
+    EXPECT_TRUE(s.shows("Full charge / design capacity · 54000 / 60000 mWh"));
+    // The first switch of the page is hibernation (on): flipping it turns it off.
+    EXPECT_EQ(only(flip(s, 0)), Message(Message::Request{R::Elevated{C::SetHibernateEnabled{false}}}));
+}
+
+// ---- Plan settings editor ----
+
+TEST(PlanEditor, CleanDraftOneChangeAndSave) {
+    PowerPage p;
+    Screen& s = p.show();
+    EXPECT_TRUE(s.shows("No pending changes."));
+    EXPECT_FALSE(enabled(s, "Save plan settings [Admin]"));
+    // Values the lists do not offer are shown as the plan has them; an unknown action has no choice.
+    EXPECT_TRUE(s.shows("3 min"));
+    EXPECT_TRUE(s.shows("90 sec"));
+    EXPECT_TRUE(s.shows("0%"));  // the slider stands at 5, the text keeps the plan's value
+    EXPECT_TRUE(s.shows(kPickPlaceholder));
+    auto sliders = all_of<ui::Slider>(s.ui().root());
+    ASSERT_EQ(sliders.size(), 2u);
+
+    PowerPlanDraft draft;
+    draft.dc_sleep_timeout_sec = 600;
+    p.h.send(Message::PlanDraftChanged{draft});
+    Screen& dirty = p.show();
+    EXPECT_TRUE(dirty.shows("You have unsaved plan changes."));
+    C::UpdatePowerPlanSettings expected{kBalancedGuid};
+    expected.dc_sleep_timeout_sec = 600;
+    EXPECT_EQ(only(dirty.press("Save plan settings [Admin]")), Message(Message::Request{R::Elevated{expected}}));
+
+    // While the page cannot act the save is disabled and the action lists are read-only ("—").
+    p.h.app->busy = true;
+    Screen& busy = p.show();
+    EXPECT_FALSE(enabled(busy, "Save plan settings [Admin]"));
+    EXPECT_TRUE(busy.shows(kNoChoice));
+    EXPECT_EQ(all_of<ui::PickList>(busy.ui().root()).size(), 1u + 4u + 1u);  // selector, timeouts, template
+}
+
+TEST(PlanEditor, ChoosingAnotherPlanDiscardsTheDraftAndShowsThatPlan) {
+    PowerPage p;
+    PowerPlanDraft draft;
+    draft.ac_max_cpu_percent = 50;
+    p.h.send(Message::PlanDraftChanged{draft});
+    EXPECT_EQ(p.h.app->power_form.plan_draft_guid, kBalancedGuid);
+    Screen& s = p.show();
+    auto texts = open_pick_list(s, 0);
+    EXPECT_TRUE(has(texts, "Quiet work"));
+    p.h.send(Message::EditPlanSelected{kQuietGuid});
+    EXPECT_EQ(p.h.app->power_form.plan_draft, PowerPlanDraft{});
+    Screen& quiet = p.show();
+    EXPECT_TRUE(quiet.shows("No pending changes."));
+}
+
+// A draft made for one plan is never saved to another: the editor says so and keeps Save disabled,
+// and a stale save that arrives anyway is refused with a sentence in the status line.
+TEST(PlanEditor, DraftForAnotherPlanIsNeverSaved) {
+    PowerPage p;
+    PowerPlanDraft draft;
+    draft.ac_display_timeout_sec = 60;
+    p.h.send(Message::PlanDraftChanged{draft});
+    // The plan the edits were made for is no longer the one the editor shows.
+    p.h.app->power_form.edit_plan_guid = kQuietGuid;
+    Screen& s = p.show();
+    EXPECT_TRUE(s.shows(kPlanDraftForOtherPlan));
+    EXPECT_FALSE(enabled(s, "Save plan settings [Admin]"));
+
+    C::UpdatePowerPlanSettings stale{kQuietGuid};
+    stale.ac_display_timeout_sec = 60;
+    p.h.backend().clear_calls();
+    p.h.send(Message::Request{R::Elevated{stale}});
+    EXPECT_EQ(p.h.backend().count("bridge_run_admin_command"), 0u);
+    EXPECT_EQ(zel_test::status_text(*p.h.app), kStalePlanDraftDropped);
+    EXPECT_TRUE(zel_test::status_is_error(*p.h.app));
+    EXPECT_EQ(p.h.app->power_form.plan_draft, PowerPlanDraft{});
+}
+
+// ---- Custom plans ----
+
+TEST(NewPlanForm, CreateButtonFollowsTheNameCheck) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> sent;  // the trimmed name, or none when the button is disabled
+    };
+    const std::string eighty(80, 'x');
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"  Gaming  ", "Gaming"},
+        {eighty, eighty},
+        {" " + eighty + " ", eighty},
+        {eighty + "y", std::nullopt},
+        {"Tab\there", std::nullopt},
+        {"Line\nbreak", std::nullopt},
+        {"Ruhig · Büro", "Ruhig · Büro"},
+    };
+    for (const Case& c : cases) {
+        PowerPage p;
+        p.h.app->power_form.new_plan_name = c.name;
+        Screen& s = p.show();
+        if (!c.sent) {
+            EXPECT_FALSE(enabled(s, "Create plan [Admin]")) << c.name;
+            continue;
+        }
+        C::CreatePowerPlan expected{"381b4222-f694-41f0-9685-ff5bb260df2e", *c.sent, false};
+        EXPECT_EQ(only(s.press("Create plan [Admin]")), Message(Message::Request{R::Elevated{expected}})) << c.name;
+    }
+}
+
+TEST(NewPlanForm, TemplateChoicesAndAVanishedTemplate) {
+    PowerPage p;
+    p.h.app->power_form.new_plan_name = "Copy";
+    p.h.app->power_form.new_plan_template = kQuietGuid;
+    p.h.app->power_form.activate_new_plan = true;
+    Screen& s = p.show();
+    EXPECT_EQ(only(s.press("Create plan [Admin]")),
+              Message(Message::Request{R::Elevated{C::CreatePowerPlan{kQuietGuid, "Copy", true}}}));
+    // The template list: the four standard schemes by their table names, then the custom plans.
+    auto lists = all_of<ui::PickList>(s.ui().root());
+    auto texts = open_pick_list(s, lists.size() - 1);
+    for (const char* name : {"Balanced", "Power Saver", "High Performance", "Ultimate Performance", "Quiet work"})
+        EXPECT_TRUE(has(texts, name)) << name;
+
+    // The chosen custom plan was deleted: the form falls back to Balanced.
+    auto plans = three_plans();
+    plans.pop_back();
+    p.set(plans, status_of(80));
+    Screen& gone = p.show();
+    EXPECT_EQ(only(gone.press("Create plan [Admin]")),
+              Message(Message::Request{R::Elevated{C::CreatePowerPlan{"381b4222-f694-41f0-9685-ff5bb260df2e", "Copy", true}}}));
+
+    // The activation switch sends the new flag; busy, it and the create button are disabled.
+    EXPECT_EQ(only(flip(gone, 1)), Message(Message::ActivateNewPlanToggled{false}));
+    p.h.app->busy = true;
+    Screen& busy = p.show();
+    EXPECT_TRUE(flip(busy, 1).empty());
+    EXPECT_FALSE(enabled(busy, "Create plan [Admin]"));
+}
+
+TEST(CustomPlans, ListDeleteAndConfirmation) {
+    auto plans = three_plans();
+    plans.push_back(plan("22222222-2222-3333-4444-555555555555", "Night owl", false, false));
+    plans[0].active = false;
+    plans[3].active = true;
+    PowerPage p(plans, std::nullopt);
+    Screen& s = p.show();
+    // The active custom plan has the badge and no delete button; built-in plans are not listed.
+    EXPECT_TRUE(s.shows("Active"));
+    auto texts = s.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Delete [Admin]"), 1);
+    EXPECT_FALSE(has(texts, "High performance") && has(texts, "Delete High performance?"));
+    EXPECT_EQ(only(s.press("Delete [Admin]")), Message(Message::ReviewPlanDeletion{kQuietGuid}));
+    EXPECT_FALSE(s.shows("Confirm delete [Admin]"));
+
+    p.h.send(Message::ReviewPlanDeletion{kQuietGuid});
+    ASSERT_EQ(p.h.app->power_form.pending_plan_deletion, kQuietGuid);
+    Screen& pending = p.show();
+    EXPECT_TRUE(pending.shows("Delete Quiet work?"));
+    EXPECT_TRUE(pending.shows("Windows will remove this custom plan and its settings."));
+    EXPECT_EQ(only(pending.press("Confirm delete [Admin]")), Message(Message::ConfirmPlanDeletion{}));
+    EXPECT_EQ(only(pending.press("Cancel")), Message(Message::CancelPlanDeletion{}));
+
+    // While a change runs only Cancel still works.
+    p.h.app->busy = true;
+    Screen& busy = p.show();
+    EXPECT_FALSE(enabled(busy, "Confirm delete [Admin]"));
+    EXPECT_FALSE(enabled(busy, "Delete [Admin]"));
+    EXPECT_TRUE(enabled(busy, "Cancel"));
+
+    // A pending deletion of a plan that became active draws nothing.
+    p.h.app->busy = false;
+    plans[2].active = true;
+    p.set(plans, std::nullopt);
+    EXPECT_FALSE(p.show().shows("Delete Quiet work?"));
+}
+
+TEST(PowerPage, CreateCardColumns) {
+    struct Case {
+        float window;
+        bool side_by_side;
+    };
+    // Two columns from a content width of 650 (window 947) on.
+    for (Case c : {Case{1160, true}, Case{947, true}, Case{946, false}, Case{700, false}}) {
+        PowerPage p;
+        p.h.app->window_width = c.window;
+        Screen& s = p.show();
+        auto form = s.text_bounds("Base template");
+        auto panel = s.text_bounds("CUSTOM PLANS");
+        ASSERT_TRUE(form && panel);
+        EXPECT_EQ(panel->x > form->x + 100, c.side_by_side) << c.window;
+    }
+}
