@@ -4,11 +4,13 @@
 
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, streamline_tuneup, "streamline.tuneup")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, streamline_tuneup, "streamline.tuneup")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, streamline_running, "streamline.running")
+BENCHMARK_CAPTURE(fixture_frame, streamline_running, "streamline.running")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
