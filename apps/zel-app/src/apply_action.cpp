@@ -354,6 +354,7 @@ ChangeAnswer apply_action(BackendRequest request, Backend& backend) {
             [&](R::KeepWindowsValue& r) { return keep_windows_value(backend, r.tweak); },
             [&](R::RemoveAppPackage& r) { return message_of(backend.bridge_remove_catalog_package(r.package_id)); },
             [&](R::ExportStreamlineUndo&) { return message_of(backend.bridge_export_streamline_undo()); },
+            [&](R::OpenSettingsPage& r) { return fixed_message(backend.bridge_open_windows_link(r.link), "Opened in Windows"); },
             [&](R::SetPersonalizationOption& r) { return set_personalization_option(backend, r); },
             [&](R::ApplySolidColor& r) { return saved(backend.bridge_write_personalization(r.option)); },
             [&](R::OpenInWindows& r) { return fixed_message(backend.bridge_open_windows_link(r.target), "Opened in Windows"); },

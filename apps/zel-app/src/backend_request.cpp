@@ -45,8 +45,7 @@ std::string_view personalize_toggle_label(PersonalizeToggle toggle) {
 }
 
 std::uint8_t request_kind(const BackendRequest& request) {
-    auto index = static_cast<std::uint8_t>(request.value.index());
-    return index >= 51 ? static_cast<std::uint8_t>(index + 1) : index;
+    return static_cast<std::uint8_t>(request.value.index());
 }
 
 std::optional<Section> admin_command_section(const core_model::AdminCommand& command) {
@@ -151,6 +150,7 @@ std::optional<Section> request_section(const BackendRequest& request) {
             [](const R::OpenWebsite&) -> S { return std::nullopt; },
             [](const R::ExportStreamlineUndo&) -> S { return std::nullopt; },
             [](const R::OpenInWindows&) -> S { return std::nullopt; },
+            [](const R::OpenSettingsPage&) -> S { return std::nullopt; },
             [](const R::Elevated& e) -> S { return admin_command_section(e.command); },
         },
         request.value);

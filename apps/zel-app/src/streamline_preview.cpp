@@ -1,6 +1,7 @@
 #include "zel_app/streamline_preview.h"
 
 #include <algorithm>
+#include <string>
 
 namespace zel_app {
 
@@ -43,9 +44,8 @@ PresetPlan compute_preset_preview(const win_api::StreamlineInspection& inspectio
             ++plan.pro_only;
             continue;
         }
-        auto state = std::find_if(inspection.tweaks.begin(), inspection.tweaks.end(),
-                                  [&](const auto& s) { return s.tweak_id == id; });
-        if (state == inspection.tweaks.end()) {
+        const win_api::StreamlineTweakState* state = find_tweak_state(inspection, id);
+        if (!state) {
             ++plan.missing;
             continue;
         }
@@ -62,6 +62,55 @@ PresetPlan compute_preset_preview(const win_api::StreamlineInspection& inspectio
         }
     }
     return plan;
+}
+
+const win_api::StreamlineTweakState* find_tweak_state(const win_api::StreamlineInspection& inspection,
+                                                      core_model::StreamlineTweakId id) {
+    for (const auto& state : inspection.tweaks)
+        if (state.tweak_id == id) return &state;
+    return nullptr;
+}
+
+std::string skipped_summary(const PresetPlan& plan) {
+    std::string out;
+    auto part = [&](std::uint32_t count, std::string_view what) {
+        if (count == 0) return;
+        if (!out.empty()) out += " · ";
+        out += std::to_string(count);
+        out += what;
+    };
+    part(plan.already_streamlined, " already streamlined");
+    part(plan.pro_only, " Pro/Enterprise only");
+    part(plan.missing, " missing or unavailable");
+    return out;
+}
+
+std::string preview_change_line(const win_api::StreamlineTweakState& state) {
+    auto info = core_model::tweak_info(state.tweak_id);
+    std::string_view action = info.action;
+    std::string_view setting = action;
+    std::string_view value = info.description;
+    for (std::string_view separator : {std::string_view(" = "), std::string_view(" -> ")}) {
+        auto at = action.find(separator);
+        if (at == std::string_view::npos) continue;
+        setting = action.substr(0, at);
+        value = action.substr(at + separator.size());
+        break;
+    }
+    std::string line(setting);
+    line += "\nBefore: ";
+    line += state.current_label;
+    line += "\nAfter: ";
+    line += value;
+    return line;
+}
+
+std::vector<std::string> preview_change_lines(std::span<const core_model::StreamlineTweakId> tweaks,
+                                              const win_api::StreamlineInspection& inspection) {
+    std::vector<std::string> lines;
+    for (auto id : tweaks)
+        if (const auto* state = find_tweak_state(inspection, id)) lines.push_back(preview_change_line(*state));
+    return lines;
 }
 
 }  // namespace zel_app

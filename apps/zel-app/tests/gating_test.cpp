@@ -86,6 +86,7 @@ const std::vector<Row>& owners() {
         kind<R::OpenWebsite>(open, "OpenWebsite"),
         kind<R::ExportStreamlineUndo>(open, "ExportStreamlineUndo"),
         kind<R::OpenInWindows>(open, "OpenInWindows"),
+        kind<R::OpenSettingsPage>(open, "OpenSettingsPage"),
         command<C::RenameComputer>(S::Overview, "RenameComputer"),
         command<C::SetSystemEnvVar>(S::Overview, "SetSystemEnvVar"),
         command<C::CleanWindowsTemp>(S::Overview, "CleanWindowsTemp"),

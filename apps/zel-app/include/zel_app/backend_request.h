@@ -274,6 +274,11 @@ struct BackendRequest {
     struct ExportStreamlineUndo {
         bool operator==(const ExportStreamlineUndo&) const = default;
     };
+    // A Windows Settings page or a Store product page, through the Windows-link allow-list.
+    struct OpenSettingsPage {
+        std::string link;
+        bool operator==(const OpenSettingsPage&) const = default;
+    };
     struct SetPersonalizationOption {
         PersonalizeToggle toggle{};
         bool value = false;
@@ -294,7 +299,7 @@ struct BackendRequest {
         bool operator==(const DismissLatestUndo&) const = default;
     };
 
-    // Alternatives in kind order: kinds 0 to 50, then 52 to 55 (51 is unassigned).
+    // Alternatives in kind order: kinds 0 to 55.
     using Variant = std::variant<
         SetDisplayMode, SetDisplayRotation, SetDisplayTopology, SetPrimaryDisplay, SetDisplayScale,
         SetMonitorBrightness, SetGpuPreference, SetUserEnvVar, ConnectWifi, DisconnectWifi, SetWallpaper,
@@ -305,7 +310,9 @@ struct BackendRequest {
         ClearClipboard, ApplyAccessibility, SetTypingOption, Elevated, SaveProxy, SetStartupEnabled,
         UninstallApp, RemoveStartupEntry, ApplyInputSettings, SetDefaultPrinter, ActivatePowerPlan,
         SetPrivacyPermission, ApplyStreamline, RevertStreamline, KeepWindowsValue, RemoveAppPackage,
-        ExportStreamlineUndo, SetPersonalizationOption, ApplySolidColor, OpenInWindows, DismissLatestUndo>;
+        ExportStreamlineUndo,
+        OpenSettingsPage,
+        SetPersonalizationOption, ApplySolidColor, OpenInWindows, DismissLatestUndo>;
 
     Variant value;
 
@@ -323,9 +330,9 @@ struct BackendRequest {
 };
 
 inline constexpr std::size_t kBackendRequestKindCount = std::variant_size_v<BackendRequest::Variant>;
-static_assert(kBackendRequestKindCount == 55);
+static_assert(kBackendRequestKindCount == 56);
 
-// The kind byte (0 to 55, never 51).
+// The kind byte (0 to 55).
 std::uint8_t request_kind(const BackendRequest& request);
 // The section a request belongs to; none for requests that only open something.
 std::optional<Section> request_section(const BackendRequest& request);

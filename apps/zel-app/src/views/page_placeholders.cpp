@@ -16,6 +16,5 @@ ui::Element page_placeholder(Section section) {
 
 ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
-ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 }  // namespace zel_app
