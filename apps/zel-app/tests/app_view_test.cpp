@@ -338,7 +338,7 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
         EXPECT_FALSE(screen->shows("Settings unavailable. Select Refresh to try again."))
             << core_model::section_display_name(s);
         // A written page draws its own empty state.
-        if (s == Section::Personalize) continue;
+        if (s == Section::Personalize || s == Section::FirewallTasks) continue;
         EXPECT_TRUE(screen->shows("This page is not available in this build yet."));
     }
 }

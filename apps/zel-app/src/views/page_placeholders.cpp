@@ -20,7 +20,6 @@ ui::Element devices_view(const App&, const PageSnapshot&) { return page_placehol
 
 ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
 
-ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
 
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
