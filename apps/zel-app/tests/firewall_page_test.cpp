@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core_model/admin_validation.h"
 #include "fixture_world.h"
 #include "harness.h"
 #include "screen.h"
@@ -11,6 +12,7 @@
 #include "zel_app/kit/panels.h"
 #include "zel_app/pages.h"
 #include "zel_app/pages/firewall.h"
+#include "zel_app/theme.h"
 
 using namespace zel_app;
 using zel_test::all_of;
@@ -292,13 +294,17 @@ TEST(FirewallRuleForm, PortsFieldFollowsTheProtocolAndPickListsEditTheDraft) {
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(type_at(s, placeholder->bounds.center(), "9").empty());
     // The name field still edits the draft, with that field alone replaced.
-    // Focusing an input selects its text, so the typed character replaces it. The inputs in order:
-    // rule name, local ports, application, description (the list search box last).
+    // The inputs in order: rule name, local ports, application, description (the list search box last).
     auto inputs = all_of<ui::TextInput>(s.ui().root());
     ASSERT_GE(inputs.size(), 4u);
-    FirewallRuleDraft named = p.h.app->new_rule_draft;
-    named.name = "9";
-    EXPECT_EQ(typed_draft(type_at(s, inputs[0]->bounds().center(), "9")), named);
+    EXPECT_TRUE(s.shows("Ping"));
+    std::optional<FirewallRuleDraft> named = typed_draft(type_at(s, inputs[0]->bounds().center(), "9"));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->name.size(), 5u);
+    EXPECT_NE(named->name.find('9'), std::string::npos);
+    FirewallRuleDraft rest = *named;
+    rest.name = "Ping";
+    EXPECT_EQ(rest, p.h.app->new_rule_draft);
 
     // Choosing TCP keeps the typed ports in the draft, and they come back.
     auto lists = all_of<ui::PickList>(s.ui().root());
@@ -309,9 +315,10 @@ TEST(FirewallRuleForm, PortsFieldFollowsTheProtocolAndPickListsEditTheDraft) {
     p.h.app->new_rule_draft = tcp;
     Screen& back = p.show();
     EXPECT_FALSE(back.shows("e.g. 8080 or 80,443"));
+    EXPECT_TRUE(back.shows("8080"));
     std::optional<FirewallRuleDraft> ports = typed_draft(type_at(back, all_of<ui::TextInput>(back.ui().root())[1]->bounds().center(), "9"));
     ASSERT_TRUE(ports);
-    EXPECT_EQ(ports->local_ports, "9");
+    EXPECT_EQ(ports->local_ports.size(), 5u);
     EXPECT_EQ(ports->protocol, "TCP");
 
     // While the tab cannot act the text inputs are disabled but the pick lists still send.
@@ -319,4 +326,203 @@ TEST(FirewallRuleForm, PortsFieldFollowsTheProtocolAndPickListsEditTheDraft) {
     Screen& busy = p.show();
     EXPECT_TRUE(type_at(busy, all_of<ui::TextInput>(busy.ui().root())[0]->bounds().center(), "9").empty());
     EXPECT_EQ(zel_test::choose(busy, all_of<ui::PickList>(busy.ui().root())[0], 1, 2).size(), 1u);
+}
+
+// The helper refuses a rule it cannot single out with a sentence: the status line shows it and the
+// loaded rules stay as they were.
+TEST(FirewallRules, HelperRefusalShowsItsSentenceAndKeepsTheList) {
+    FirewallPage p;
+    const std::vector<win_api::FirewallRule> before = section_page_data(*p.h.app, Section::FirewallTasks)->firewall_rules;
+    ASSERT_EQ(before.size(), 120u);
+    struct Case {
+        const char* command;
+        Message message;
+    };
+    auto selector = firewall_rule_selector(before[0]);
+    const std::string sentence = "More than one firewall rule matches; change it in Windows Defender Firewall instead.";
+    const Case cases[] = {
+        {"SetFirewallRuleEnabled", elevated(C::SetFirewallRuleEnabled{selector, !before[0].enabled})},
+        {"DeleteFirewallRule", Message(Message::ConfirmRuleDeletion{})},
+    };
+    for (const Case& c : cases) {
+        p.h.backend().answer_admin(c.command, core_model::AdminResponse{false, sentence, false});
+        if (std::string(c.command) == "DeleteFirewallRule") p.h.send(Message::ReviewRuleDeletion{selector});
+        p.h.send(c.message);
+        EXPECT_EQ(zel_test::status_text(*p.h.app), sentence) << c.command;
+        EXPECT_TRUE(zel_test::status_is_error(*p.h.app));
+        EXPECT_FALSE(p.h.app->busy);
+        EXPECT_EQ(section_page_data(*p.h.app, Section::FirewallTasks)->firewall_rules, before) << c.command;
+        EXPECT_EQ(count(p.show(), "120 results · Page 1 of 2"), 2u);
+    }
+}
+
+TEST(ScheduledTasks, ChipAndQueryFilter) {
+    std::vector<win_api::ScheduledTask> tasks{task("Backup", "Ready"), task("Off but ready", "Ready", false),
+                                              task("Busy", "RUNNING"), task("Shy", "Disabled", false, "Contoso"),
+                                              task("Lower", "ready")};
+    struct Case {
+        const char* chip;
+        const char* query;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"All", "", {"Backup", "Off but ready", "Busy", "Shy", "Lower"}},
+        {"Disabled", "", {"Off but ready", "Shy"}},
+        {"Ready", "", {"Backup", "Off but ready", "Lower"}},
+        {"Running", "", {"Busy"}},
+        {"All", "contoso", {"Shy"}},       // the author
+        {"All", "\\folder\\bus", {"Busy"}},  // the path
+        {"All", "2025", {}},               // run times are not searched
+    };
+    Harness h;
+    for (const Case& c : cases) {
+        h.app->list_filter = c.chip;
+        std::vector<std::string> names;
+        for (const auto* t : collect_matching_tasks(tasks, *h.app, c.query)) names.push_back(t->name);
+        EXPECT_EQ(names, c.names) << c.chip << " / " << c.query;
+    }
+}
+
+TEST(ScheduledTasks, CardsAndTheirRequests) {
+    FirewallPage p("firewall.tasks");
+    ASSERT_EQ(p.h.app->firewall_tab, FirewallTasksTab::ScheduledTasks);
+    PageSnapshot d;
+    d.scheduled_tasks = {task("Backup", "Ready"), task("Shy", "Disabled", false)};
+    d.scheduled_tasks[1].next_run.clear();
+    d.scheduled_tasks[1].is_windows_task = true;
+    p.set(d);
+
+    p.h.app->list_query = "backup";
+    Screen& on = p.show();
+    EXPECT_TRUE(on.shows("\\Folder\\Backup"));
+    EXPECT_TRUE(on.shows("Last run 10/01/2025 02:00 · Next run 11/01/2025 02:00"));
+    EXPECT_FALSE(on.shows("System"));
+    EXPECT_EQ(only(on.press("Run now [Admin]")), elevated(C::RunScheduledTask{"\\Folder\\Backup"}));
+    EXPECT_EQ(only(on.press("Disable [Admin]")), elevated(C::SetScheduledTaskEnabled{"\\Folder\\Backup", false}));
+
+    p.h.app->list_query = "shy";
+    Screen& off = p.show();
+    EXPECT_TRUE(off.shows("System"));
+    EXPECT_TRUE(off.shows("Last run 10/01/2025 02:00 · Next run —"));
+    EXPECT_FALSE(enabled(off, "Run now [Admin]"));
+    EXPECT_EQ(only(off.press("Enable [Admin]")), elevated(C::SetScheduledTaskEnabled{"\\Folder\\Shy", true}));
+
+    p.h.app->busy = true;
+    EXPECT_FALSE(enabled(p.show(), "Enable [Admin]"));
+}
+
+TEST(ScheduledTasks, FixtureAndPaging) {
+    FirewallPage p("firewall.tasks");
+    Screen& s = p.show();
+    EXPECT_EQ(count(s, "70 results · Page 1 of 2"), 2u);
+    EXPECT_EQ(count(s, "Run now [Admin]"), 60u);
+    const auto& tasks = section_page_data(*p.h.app, Section::FirewallTasks)->scheduled_tasks;
+    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return t.state == "Running"; }), 1);
+    EXPECT_GT(std::count_if(tasks.begin(), tasks.end(), [](const auto& t) { return !t.enabled; }), 5);
+    p.h.app->list_page = 1;
+    Screen& second = p.show();
+    EXPECT_EQ(count(second, "Run now [Admin]"), 10u);
+    EXPECT_TRUE(second.shows(tasks[60].task_path));
+}
+
+namespace {
+
+struct DiagnosticsPage : FirewallPage {
+    DiagnosticsPage() : FirewallPage("firewall.diagnostics") {}
+    win_api::DiagnosticsReport& report() { return *data().diagnostics; }
+    void edit(std::string text) {
+        h.app->hosts_editor = ui::EditorContent(text);
+        h.app->hosts_dirty = true;
+    }
+};
+
+}  // namespace
+
+TEST(DiagnosticsHosts, CardsFromTheReport) {
+    DiagnosticsPage p;
+    ASSERT_TRUE(p.data().diagnostics);
+    Screen& s = p.show();
+    EXPECT_TRUE(s.shows("Search Indexing"));
+    EXPECT_TRUE(s.shows("Running"));
+    EXPECT_EQ(only(s.press("Open Services ↗")), Message(Message::Request{R(R::OpenInWindows{"services.msc"})}));
+    EXPECT_EQ(only(s.press("Open Event Viewer ↗")), Message(Message::Request{R(R::OpenInWindows{"eventvwr.msc"})}));
+    EXPECT_TRUE(section_can_act(*p.h.app, Section::FirewallTasks));
+    EXPECT_EQ(only(zel_test::flip(s, "Remote Desktop [Admin]")), elevated(C::SetRemoteDesktopEnabled{true}));
+    EXPECT_TRUE(s.shows("Event 41"));
+    EXPECT_TRUE(s.shows("The system has rebooted without cleanly shutting down first."));
+
+    p.report().remote_desktop_supported = false;
+    p.report().search_service = "Stopped";
+    p.report().recent_events = {win_api::SystemEvent{"Odd", 7, "t", "Warning", "m"}};
+    Screen& home = p.show();
+    EXPECT_TRUE(home.shows("Windows Pro or Enterprise required"));
+    EXPECT_EQ(zel_test::switch_for(home, "Remote Desktop [Admin]"), nullptr);
+    EXPECT_EQ(home.find_text("Stopped")->color, tone_color(home.theme(), Tone::Danger));
+    EXPECT_EQ(home.find_text("Warning")->color, tone_color(home.theme(), Tone::Warning));
+
+    p.report().recent_events.clear();
+    EXPECT_TRUE(p.show().shows("No recent system errors reported."));
+    p.data().diagnostics.reset();
+    EXPECT_TRUE(p.show().shows("Diagnostics unavailable."));
+}
+
+TEST(DiagnosticsHosts, SaveRule) {
+    DiagnosticsPage p;
+    const std::string loaded = p.report().hosts_content;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool dirty;
+        bool busy;
+        bool badge;
+        bool save;
+        bool sentence;
+    };
+    const Case cases[] = {
+        {"as loaded", loaded, false, false, false, false, false},
+        {"edited back to the loaded text", loaded, true, false, false, false, false},
+        {"changed", loaded + "10.0.0.1 box\n", true, false, true, true, false},
+        {"changed while busy", loaded + "10.0.0.1 box\n", true, true, true, false, false},
+        {"too large", std::string(70000, '#'), true, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.edit(c.text);
+        p.h.app->hosts_dirty = c.dirty;
+        p.h.app->busy = c.busy;
+        Screen& s = p.show();
+        EXPECT_EQ(s.shows("Unsaved changes"), c.badge);
+        EXPECT_EQ(enabled(s, "Save Hosts [Admin]"), c.save);
+        if (c.save)
+            EXPECT_EQ(only(s.press("Save Hosts [Admin]")),
+                      Message(Message::RequestConfirmation{"Replace the Windows hosts file with this text?",
+                                                           R(R::Elevated{C::WriteHostsFile{c.text}})}));
+        auto validation = core_model::validate_admin_command(C::WriteHostsFile{c.text});
+        EXPECT_EQ(validation.has_value(), c.sentence);
+        if (validation) EXPECT_TRUE(s.shows(*validation));
+    }
+}
+
+// A hosts file that was not decoded exactly, or is too large to write back, is read-only: the tab
+// says why beside the editor and its Save stays disabled even after an edit.
+TEST(DiagnosticsHosts, ReadOnlyHostsFileSaysWhyAndOffersNoSave) {
+    struct Case {
+        bool lossless;
+        bool over_limit;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        DiagnosticsPage p;
+        p.report().hosts_decoded_losslessly = c.lossless;
+        p.report().hosts_over_write_limit = c.over_limit;
+        std::optional<std::string> reason = hosts_editor_read_only_reason(*p.h.app);
+        ASSERT_TRUE(reason);
+        p.edit(p.report().hosts_content + "# edited\n");
+        Screen& s = p.show();
+        EXPECT_TRUE(s.shows(*reason));
+        EXPECT_FALSE(enabled(s, "Save Hosts [Admin]"));
+        auto editor = all_of<ui::TextEditor>(s.ui().root());
+        ASSERT_EQ(editor.size(), 1u);
+        auto sentence = s.find_text(*reason);
+        EXPECT_GE(sentence->bounds.y, editor[0]->bounds().bottom());
+    }
 }

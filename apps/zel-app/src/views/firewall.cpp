@@ -64,7 +64,7 @@ ui::Element delete_confirmation(const core_model::FirewallRuleSelector& pending,
 ui::Element rule_row(const win_api::FirewallRule& rule, bool can_act) {
     core_model::FirewallRuleSelector selector = firewall_rule_selector(rule);
     ui::Toggler toggle = ui::toggler(rule.enabled).size(16);
-    if (can_act) toggle = std::move(toggle).on_toggle(firewall_rule_toggle(selector));
+    if (can_act) std::move(toggle).on_toggle(firewall_rule_toggle(selector));
     std::optional<Message> review;
     if (can_act) review = Message(Message::ReviewRuleDeletion{selector});
     Tone action_tone = eq_ignore_ascii_case(rule.action, "allow") ? Tone::Success : Tone::Danger;
@@ -169,7 +169,7 @@ ui::Element firewall_tab(const App& app, const PageSnapshot& data) {
 
     auto toggle_form = action_button(app.new_rule_form_open ? "Hide new rule" : "＋ New rule",
                                      Message(Message::ToggleNewRuleForm{}));
-    if (!app.new_rule_form_open) toggle_form = std::move(toggle_form).style(primary_button_style);
+    if (!app.new_rule_form_open) std::move(toggle_form).style(primary_button_style);
     tab.push(ui::row(ui::container(section_header("Firewall rules",
                                                   "Toggle or remove rules. Changes require administrator approval."))
                          .width(Length::fill()),
@@ -216,7 +216,7 @@ void firewall_profile_card(const std::vector<win_api::FirewallProfileState>& pro
                            std::vector<ui::Element>& out) {
     for (const auto& profile : profiles) {
         ui::Toggler toggle = ui::toggler(profile.enabled).size(16);
-        if (can_act) toggle = std::move(toggle).on_toggle(firewall_profile_toggle(profile.key));
+        if (can_act) std::move(toggle).on_toggle(firewall_profile_toggle(profile.key));
         out.push_back(card(
             ui::column(ui::row(ui::text(profile.label).font(semibold_font()).size(15).line_height(1.3f).width(Length::fill()),
                                tip_above(std::move(toggle),
@@ -237,7 +237,7 @@ void firewall_profile_card(const std::vector<win_api::FirewallProfileState>& pro
 ui::Element rule_form_field(std::string label, std::string placeholder, std::string value, std::string tooltip,
                             bool enabled, std::function<Message(std::string)> on_input) {
     auto input = ui::text_input(std::move(placeholder), std::move(value)).padding({7, 10}).width(Length::fill());
-    if (enabled) input = std::move(input).on_input(std::move(on_input));
+    if (enabled) std::move(input).on_input(std::move(on_input));
     return ui::column(ui::text(std::move(label)).size(12).style(secondary_text_style), tip_above(std::move(input), std::move(tooltip)))
         .spacing(4);
 }

@@ -42,8 +42,8 @@ ui::Element remote_desktop_card(const win_api::DiagnosticsReport& report, bool c
         if (!report.remote_desktop_supported)
             return tip_above(status_badge("Windows Pro or Enterprise required", Tone::Warning),
                              "This Windows edition cannot host Remote Desktop connections.");
-        ui::Toggler toggle = ui::toggler(report.remote_desktop_enabled).label("Remote Desktop [Admin]").text_size(14).size(16);
-        if (can_act) toggle = std::move(toggle).on_toggle(remote_desktop_toggle());
+        ui::Toggler toggle = ui::toggler(report.remote_desktop_enabled).label("Remote Desktop [Admin]").text_size(14).size(16).spacing(12);
+        if (can_act) std::move(toggle).on_toggle(remote_desktop_toggle());
         return tip_above(std::move(toggle), "Allow Remote Desktop connections to this PC with administrator approval.");
     }();
     return ui::column(section_header("Remote Desktop", "Allow other PCs to connect to this one"), std::move(control))
