@@ -2,11 +2,13 @@
 // a page), over the fixture machine.
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, power, "power.plans")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, power, "power.plans")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, services, "services.scm")
+BENCHMARK_CAPTURE(fixture_frame, services, "services.scm")
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

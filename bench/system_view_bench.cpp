@@ -3,14 +3,16 @@
 // 26 links).
 #include "fixture_frame.h"
 
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, notifications, "behavior.notifications")
+using zel_bench::fixture_frame;
+
+BENCHMARK_CAPTURE(fixture_frame, notifications, "behavior.notifications")
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, developer, "behavior.developer")
+BENCHMARK_CAPTURE(fixture_frame, developer, "behavior.developer")
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, privacy, "privacy.consent")
+BENCHMARK_CAPTURE(fixture_frame, privacy, "privacy.consent")
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, history, "history.undo")
+BENCHMARK_CAPTURE(fixture_frame, history, "history.undo")
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(zel_bench::fixture_frame, windows_links, "panel.WindowsLinks")
+BENCHMARK_CAPTURE(fixture_frame, windows_links, "panel.WindowsLinks")
     ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "page_probe.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/pages.h"
 
 using namespace zel_app;
@@ -61,7 +62,7 @@ TEST(AccessibilityPage, EachSwitchEditsItsOwnFieldOfTheShownValues) {
     const S loaded = *p.data().accessibility;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        auto sent = zel_test::toggle(p.s, c.label);
+        auto sent = zel_test::flip(p.s, c.label);
         S expected = loaded;
         expected.*c.field = !(loaded.*c.field);
         EXPECT_EQ(sent, std::vector<Message>{Message(Message::AccessibilityDraftChanged{expected})});
@@ -71,7 +72,7 @@ TEST(AccessibilityPage, EachSwitchEditsItsOwnFieldOfTheShownValues) {
 TEST(AccessibilityPage, DraftEnablesApplyUntilEditedBack) {
     Page p;
     p.show();
-    auto on = zel_test::toggle(p.s, "Mono Audio");
+    auto on = zel_test::flip(p.s, "Mono Audio");
     ASSERT_EQ(on.size(), 1u);
     p.h.send(on[0]);
     p.show();
@@ -82,7 +83,7 @@ TEST(AccessibilityPage, DraftEnablesApplyUntilEditedBack) {
               std::vector<Message>{Message(Message::Request{BackendRequest(BackendRequest::ApplyAccessibility{expected})})});
 
     // Toggled back: a draft is still held, but it equals what Windows has.
-    auto off = zel_test::toggle(p.s, "Mono Audio");
+    auto off = zel_test::flip(p.s, "Mono Audio");
     ASSERT_EQ(off.size(), 1u);
     p.h.send(off[0]);
     ASSERT_TRUE(p.h.app->accessibility_draft.has_value());
@@ -129,7 +130,7 @@ TEST(AccessibilityPage, WhileAChangeRunsSwitchesApplyAndLinksAreRefused) {
     p.h.app->busy = true;
     p.show();
     EXPECT_TRUE(p.s.shows("You have unsaved changes."));
-    for (const char* label : {"Mono Audio", "Sticky Keys", "Color Filters"}) EXPECT_TRUE(zel_test::toggle(p.s, label).empty()) << label;
+    for (const char* label : {"Mono Audio", "Sticky Keys", "Color Filters"}) EXPECT_TRUE(zel_test::flip(p.s, label).empty()) << label;
     for (const char* label : {"Apply Accessibility Settings", "Open Display Accessibility ↗", "Open Narrator ↗"})
         EXPECT_TRUE(p.s.button(label)->disabled()) << label;
 }

@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "page_probe.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/pages.h"
 #include "zel_app/system_pages.h"
 
@@ -228,7 +229,7 @@ TEST(DisplayPage, FixtureShowsThePrimaryMonitorSelected) {
               std::vector<Message>{request(BackendRequest::SetDisplayTopology{win_api::DisplayTopology::Duplicate})});
     EXPECT_EQ(p.s.press("Night Light ↗"), std::vector<Message>{request(BackendRequest::OpenInWindows{"ms-settings:nightlight"})});
     EXPECT_EQ(p.s.press("Color Management ↗"), std::vector<Message>{request(BackendRequest::OpenInWindows{"colorcpl.exe"})});
-    EXPECT_EQ(zel_test::toggle(p.s, "Use HDR"),
+    EXPECT_EQ(zel_test::flip(p.s, "Use HDR"),
               std::vector<Message>{request(BackendRequest::SetHdr{0x1234, 0, 1, false})});
 }
 
@@ -352,12 +353,7 @@ TEST(GpuPreferences, SavedRowsRemoveAndRepickTheirOwnEntry) {
     // The saved entry's pick list sends at once, even the value already saved.
     auto lists = all_of<ui::PickList>(p.s.ui().root());
     ASSERT_EQ(lists.size(), 4u);  // the form's and one per entry
-    ui::Rect r = lists[1]->bounds();
-    zel_test::click_at(p.s, r.center());  // opens the menu
-    p.s.draw();
-    ui::Rect menu = lists[1]->menu_bounds();
-    ASSERT_GT(menu.height, 0);
     // Third option, "High performance".
-    auto sent = zel_test::click_at(p.s, {menu.x + 10, menu.y + menu.height * (2.5f / 3)});
+    auto sent = zel_test::choose(p.s, lists[1], 2, 3);
     EXPECT_EQ(sent, std::vector<Message>{request(BackendRequest::SetGpuPreference{"C:\\Games\\Racer\\racer.exe", 2})});
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Clicks at places of a laid-out page that `Screen` has no helper for: a labelled switch, a
-// slider's ends, a point of a canvas. Each returns the application messages the click sent.
+// Clicks at places of a laid-out page that `Screen` and `switches.h` have no helper for: a point,
+// a slider's ends. Each returns the application messages the click sent.
 #include <vector>
 
 #include "screen.h"
@@ -18,15 +18,6 @@ inline std::vector<zel_app::Message> click_at(Screen& s, ui::Point at) {
     for (const auto& any : sent)
         if (const auto* m = any.get<zel_app::Message>()) out.push_back(*m);
     return out;
-}
-
-// A click on the painted text with this content (a switch's label toggles the switch); nothing
-// when no such text is painted.
-inline std::vector<zel_app::Message> toggle(Screen& s, std::string_view label) {
-    const ui::draw::Text* text = s.find_text(label);
-    if (!text) return {};
-    ui::Rect r = text->bounds;
-    return click_at(s, {r.x + 2, r.y + r.height / 2});
 }
 
 // The slider's two ends clicked: first the left end, then the right one. An end where the slider

@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "fake_backend.h"
+#include "fixture_world.h"
+#include "harness.h"
+#include "ui/font_database.h"
 #include "screen.h"
 #include "zel_app/app.h"
 #include "zel_app/kit/panels.h"
@@ -507,4 +510,30 @@ TEST(PersonalizePage, FontSearchPagingAndCards) {
     EXPECT_EQ(sample->font.family, "Arial");
     EXPECT_EQ(sample->size, 19);
     EXPECT_EQ(s->press("Next ›"), std::vector<Message>{});
+}
+
+TEST(PersonalizePage, FixtureFontsResolveThroughTheFontDatabase) {
+    zel_test::Harness h(std::make_shared<zel_fixture::FixtureBackend>(), std::string("personalize.fonts"));
+    ASSERT_EQ(h.app->personalize_tab, PersonalizeTab::Fonts);
+    const PageSnapshot* data = section_page_data(*h.app, Section::Personalize);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->fonts.size(), 200u);
+    ASSERT_EQ(data->font_families.size(), 200u);
+    std::size_t unresolved = 0;
+    for (std::size_t i = 0; i < data->fonts.size(); ++i) {
+        const auto& family = data->font_families[i];
+        if (!family) {
+            ++unresolved;
+            EXPECT_EQ(data->fonts[i].name, "Modern");
+            continue;
+        }
+        if (data->fonts[i].name == "Arial Bold Italic (TrueType)") {
+            EXPECT_EQ(family->family, "Arial");
+            EXPECT_EQ(family->weight, 700);
+            EXPECT_EQ(family->style, static_cast<std::uint8_t>(ui::FontStyle::Italic));
+        }
+    }
+    EXPECT_EQ(unresolved, 1u);
+    auto s = show(*h.app, *data, 20000);
+    EXPECT_EQ(std::ranges::count(s->texts(), std::string("200 results · Page 1 of 4")), 2);
 }

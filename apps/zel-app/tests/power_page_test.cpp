@@ -6,12 +6,15 @@
 
 #include "harness.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/kit/pick_lists.h"
 #include "zel_app/pages.h"
 #include "zel_app/power_services.h"
 
 using namespace zel_app;
 using zel_test::all_of;
+using zel_test::choose;
+using zel_test::flip;
 using zel_test::Harness;
 using zel_test::Screen;
 using R = BackendRequest;
@@ -92,34 +95,15 @@ std::optional<Message> only(std::vector<Message> sent) {
     return sent.front();
 }
 
-void click(Screen& s, ui::Point p, std::vector<ui::AnyMessage>& sent) {
-    s.ui().handle_event(ui::mouse::Moved{p}, ui::TimePoint{} + std::chrono::hours(1), sent);
-    s.ui().handle_event(ui::mouse::Pressed{ui::MouseButton::Left}, ui::TimePoint{} + std::chrono::hours(1), sent);
-    s.ui().handle_event(ui::mouse::Released{ui::MouseButton::Left}, ui::TimePoint{} + std::chrono::hours(1), sent);
-}
-
-std::vector<Message> app_messages(const std::vector<ui::AnyMessage>& sent) {
-    std::vector<Message> out;
-    for (const auto& any : sent)
-        if (const auto* m = any.get<Message>()) out.push_back(*m);
-    return out;
-}
-
-// Flips the n-th switch of the page.
-std::vector<Message> flip(Screen& s, std::size_t n) {
-    auto togglers = all_of<ui::Toggler>(s.ui().root());
-    std::vector<ui::AnyMessage> sent;
-    if (n < togglers.size()) click(s, togglers[n]->bounds().center(), sent);
-    return app_messages(sent);
-}
-
 // Opens the n-th pick list and returns the texts then drawn, its options among them.
 std::vector<std::string> open_pick_list(Screen& s, std::size_t n) {
     auto lists = all_of<ui::PickList>(s.ui().root());
     std::vector<ui::AnyMessage> sent;
-    click(s, lists.at(n)->bounds().center(), sent);
-    auto texts = s.texts();
-    return texts;
+    ui::TimePoint now = ui::TimePoint{} + std::chrono::hours(1);
+    s.ui().handle_event(ui::mouse::Moved{lists.at(n)->bounds().center()}, now, sent);
+    s.ui().handle_event(ui::mouse::Pressed{ui::MouseButton::Left}, now, sent);
+    s.ui().handle_event(ui::mouse::Released{ui::MouseButton::Left}, now, sent);
+    return s.texts();
 }
 
 bool has(const std::vector<std::string>& texts, std::string_view text) {
@@ -188,7 +172,7 @@ TEST(PowerPage, ActivePlanCardAndPlanButtons) {
     Screen& busy = p.show();
     EXPECT_FALSE(enabled(busy, "Quiet work"));
     EXPECT_FALSE(enabled(busy, "High performance"));
-    EXPECT_TRUE(flip(busy, 0).empty());
+    EXPECT_TRUE(flip(busy, "Hibernate [Admin]").empty());
     EXPECT_TRUE(busy.shows("Balanced"));
 
     // An empty list.
@@ -250,7 +234,7 @@ TEST(PowerPage, HibernateSwitchSendsTheElevatedCommandAtOnce) {
     Screen& s = p.show();
     EXPECT_TRUE(s.shows("Full charge / design capacity · 54000 / 60000 mWh"));
     // The first switch of the page is hibernation (on): flipping it turns it off.
-    EXPECT_EQ(only(flip(s, 0)), Message(Message::Request{R::Elevated{C::SetHibernateEnabled{false}}}));
+    EXPECT_EQ(only(flip(s, "Hibernate [Admin]")), Message(Message::Request{R::Elevated{C::SetHibernateEnabled{false}}}));
 }
 
 // ---- Plan settings editor ----
@@ -283,6 +267,38 @@ TEST(PlanEditor, CleanDraftOneChangeAndSave) {
     EXPECT_FALSE(enabled(busy, "Save plan settings [Admin]"));
     EXPECT_TRUE(busy.shows(kNoChoice));
     EXPECT_EQ(all_of<ui::PickList>(busy.ui().root()).size(), 1u + 4u + 1u);  // selector, timeouts, template
+}
+
+// Each control sends the whole draft with only its own field set; other edits stay as they are.
+TEST(PlanEditor, ControlsSendTheDraftWithTheirOwnFieldSet) {
+    PowerPage p;
+    PowerPlanDraft draft;
+    draft.dc_sleep_timeout_sec = 600;
+    p.h.send(Message::PlanDraftChanged{draft});
+    struct Case {
+        std::size_t list;  // pick lists in page order: the plan selector, four timeouts, four actions
+        int index, count;
+        std::optional<std::uint32_t> PowerPlanDraft::*field;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {1, 0, 8, &PowerPlanDraft::ac_display_timeout_sec, 0},
+        {2, 7, 8, &PowerPlanDraft::dc_display_timeout_sec, 3600},
+        {3, 6, 7, &PowerPlanDraft::ac_sleep_timeout_sec, 7200},
+        {5, 3, 4, &PowerPlanDraft::ac_lid_action, 3},
+        {8, 2, 4, &PowerPlanDraft::dc_power_button_action, 2},
+    };
+    for (const Case& c : cases) {
+        Screen& s = p.show();
+        PowerPlanDraft expected = draft;
+        expected.*c.field = c.value;
+        EXPECT_EQ(only(choose(s, all_of<ui::PickList>(s.ui().root()).at(c.list), c.index, c.count)),
+                  Message(Message::PlanDraftChanged{expected}))
+            << c.list;
+    }
+    Screen& s = p.show();
+    EXPECT_EQ(only(choose(s, all_of<ui::PickList>(s.ui().root()).at(0), 2, 3)),
+              Message(Message::EditPlanSelected{kQuietGuid}));
 }
 
 TEST(PlanEditor, ChoosingAnotherPlanDiscardsTheDraftAndShowsThatPlan) {
@@ -378,10 +394,10 @@ TEST(NewPlanForm, TemplateChoicesAndAVanishedTemplate) {
               Message(Message::Request{R::Elevated{C::CreatePowerPlan{"381b4222-f694-41f0-9685-ff5bb260df2e", "Copy", true}}}));
 
     // The activation switch sends the new flag; busy, it and the create button are disabled.
-    EXPECT_EQ(only(flip(gone, 1)), Message(Message::ActivateNewPlanToggled{false}));
+    EXPECT_EQ(only(flip(gone, "Activate after creating")), Message(Message::ActivateNewPlanToggled{false}));
     p.h.app->busy = true;
     Screen& busy = p.show();
-    EXPECT_TRUE(flip(busy, 1).empty());
+    EXPECT_TRUE(flip(busy, "Activate after creating").empty());
     EXPECT_FALSE(enabled(busy, "Create plan [Admin]"));
 }
 

@@ -7,8 +7,11 @@
 #include "fixture_world.h"
 #include "harness.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/kit/panels.h"
 #include "zel_app/pages.h"
+#include "zel_app/theme.h"
+#include "zel_app/view.h"
 #include "zel_app/power_services.h"
 
 using namespace zel_app;
@@ -201,6 +204,12 @@ TEST(ServicesPage, StartTypeChoiceAndApply) {
         else
             EXPECT_FALSE(enabled(s, "Apply [Admin]"));
     }
+    // Choosing an option stores it as the service's pending choice.
+    ServicesPage chosen({service("Fax", "Stopped", "Manual")});
+    Screen& pick = chosen.show();
+    EXPECT_EQ(only(zel_test::choose(pick, all_of<ui::PickList>(pick.ui().root()).at(0), 2, 3)),
+              Message(Message::ServiceStartTypeChosen{"Fax", "disabled"}));
+
     // A protected service disabled elsewhere shows "Disabled" although the list does not offer it.
     ServicesPage p({service("Custom", "Stopped", "Disabled", true)});
     p.h.app->pending_start_types["Custom"] = "disabled";
@@ -259,4 +268,22 @@ TEST(ServicesPage, FixtureListsThreeHundredInEveryStateAndStartType) {
     EXPECT_EQ(states.size(), 8u);
     EXPECT_EQ(starts.size(), 6u);
     EXPECT_TRUE(std::any_of(fixture.services.begin(), fixture.services.end(), [](const auto& s) { return s.is_protected; }));
+}
+
+// Both routes open populated over the fixture machine, inside the main window.
+TEST(ServicesPage, FixtureRoutesOpenPopulated) {
+    struct Case {
+        const char* route;
+        std::vector<const char*> shown;
+    };
+    const Case cases[] = {
+        {"services.scm", {"300 results · Page 1 of 5", "Agent Activation Runtime", "Search services"}},
+        {"power.plans", {"Quiet Meetings", "86% charged", "Plan settings", "Create a power plan"}},
+    };
+    for (const Case& c : cases) {
+        Harness h(std::make_shared<zel_fixture::FixtureBackend>(), std::string(c.route));
+        Screen s({h.app->window_width, 820}, app_theme(*h.app));
+        s.show(app_view(*h.app));
+        for (const char* text : c.shown) EXPECT_TRUE(s.shows(text)) << c.route << ": " << text;
+    }
 }

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "page_probe.h"
 #include "screen.h"
+#include "switches.h"
 #include "zel_app/pages.h"
 #include "zel_app/system_pages.h"
 
@@ -125,7 +126,7 @@ TEST(SoundPage, VolumeBlockFollowsThePendingLevelAndTheGate) {
         p.s.show(volume_slider_row(*p.h.app, id, 64, false, 0.3f, true));
         EXPECT_TRUE(p.s.shows("64%"));
         EXPECT_TRUE(p.s.button("Apply")->disabled());  // nothing pending
-        EXPECT_EQ(zel_test::toggle(p.s, "Mute"), std::vector<Message>{request(BackendRequest::SetMute{id, false, true})});
+        EXPECT_EQ(zel_test::flip(p.s, "Mute"), std::vector<Message>{request(BackendRequest::SetMute{id, false, true})});
         auto sliders = all_of<ui::Slider>(p.s.ui().root());
         ASSERT_EQ(sliders.size(), 1u);
         // A drag to an end, then the release applies.
@@ -154,7 +155,7 @@ TEST(SoundPage, VolumeBlockFollowsThePendingLevelAndTheGate) {
         EXPECT_TRUE(all_of<ui::Slider>(p.s.ui().root()).empty());  // a bar in the slider's place
         EXPECT_EQ(all_of<ui::ProgressBar>(p.s.ui().root()).size(), 2u);
         EXPECT_TRUE(p.s.button("Apply")->disabled());
-        EXPECT_TRUE(zel_test::toggle(p.s, "Mute").empty());
+        EXPECT_TRUE(zel_test::flip(p.s, "Mute").empty());
     }
 }
 
@@ -195,4 +196,19 @@ TEST(SoundPage, MixerRowsAreSessionTargets) {
     ASSERT_EQ(mutes.size(), 3u);
     EXPECT_EQ(zel_test::click_at(p.s, mutes[1]->bounds().center()),
               std::vector<Message>{request(BackendRequest::SetMute{"b", true, false})});
+}
+
+TEST(SoundPage, AHeldSliderKeepsItsLevelThroughLevelRefreshes) {
+    Page p;
+    const std::string id = "{0.0.0.00000000}.{speakers}";
+    p.h.send(Message::VolumeDragged{id, 30, false});
+    for (int i = 0; i < 3; ++i) p.h.send(Message::SoundMeterTick{});
+    EXPECT_FALSE(p.h.app->sound_meter_in_flight);
+    const auto& speakers = p.endpoint("Speakers (Realtek Audio)");
+    p.s.show(volume_slider_row(*p.h.app, id, speakers.volume_percent, speakers.muted, speakers.peak, true));
+    EXPECT_TRUE(p.s.shows("30%"));
+    EXPECT_EQ(p.s.press("Apply"), std::vector<Message>{Message(Message::ApplyVolume{id, false})});
+    // Applying starts the change; when it finishes the pending levels are dropped.
+    p.h.send(Message::ApplyVolume{id, false});
+    EXPECT_TRUE(p.h.app->pending_volumes.empty());
 }

@@ -18,9 +18,6 @@ ui::Element network_view(const App&, const PageSnapshot*) { return page_placehol
 
 ui::Element devices_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Devices); }
 
-ui::Element apps_view(const App&, const PageSnapshot&) { return page_placeholder(Section::Apps); }
-
-
 ui::Element streamline_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Streamline); }
 
 ui::Element time_updates_view(const App&, const PageSnapshot&) { return page_placeholder(Section::TimeUpdates); }

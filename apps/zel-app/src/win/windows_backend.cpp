@@ -12,7 +12,9 @@
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
 #include "win_api/shell.h"
+#include "ui/win/direct_write.h"
 #include "win/system_library.h"
+#include "zel_app/font_families.h"
 #include "zel_app/launcher_setup.h"
 
 namespace zel_app {
@@ -104,8 +106,10 @@ Result<win_api::DiagnosticsReport> WindowsBackend::bridge_collect_diagnostics() 
 Result<std::vector<win_api::FontEntry>> WindowsBackend::bridge_list_fonts() { return win_api::list_fonts(); }
 
 std::vector<std::optional<FontDescriptor>> WindowsBackend::load_font_families(const std::vector<win_api::FontEntry>& fonts) {
-    // Without a face lookup every card shows its preview as unavailable.
-    return std::vector<std::optional<FontDescriptor>>(fonts.size());
+    // The window installs the system collection as the toolkit's font database; doing it here too
+    // keeps a load that runs before any window from matching against nothing.
+    ui::win::install_system_font_loader();
+    return zel_app::load_font_families(fonts);
 }
 
 Result<win_api::StorageSummary> WindowsBackend::bridge_read_storage_summary() {

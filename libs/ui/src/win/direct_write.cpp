@@ -3,12 +3,15 @@
 #include <windows.h>
 #include <dwrite.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
 #include "com_ptr.h"
+#include "ui/font_database.h"
 #include "ui/win/font_choice.h"
 #include "wide.h"
 
@@ -56,7 +59,101 @@ std::string first_family(IDWriteFontCollection* fonts) {
   return narrow(w);
 }
 
+FontStyle toolkit_style(DWRITE_FONT_STYLE style) {
+  if (style == DWRITE_FONT_STYLE_ITALIC) return FontStyle::Italic;
+  if (style == DWRITE_FONT_STYLE_OBLIQUE) return FontStyle::Oblique;
+  return FontStyle::Normal;
+}
+
+std::string localized(IDWriteLocalizedStrings* names, UINT32 index) {
+  UINT32 length = 0;
+  if (FAILED(names->GetStringLength(index, &length))) return {};
+  std::wstring w(length + 1, L'\0');
+  if (FAILED(names->GetString(index, w.data(), length + 1))) return {};
+  w.resize(length);
+  return narrow(w);
+}
+
+// Every name of the family, the English one first, each once.
+std::vector<std::string> family_names(IDWriteFontFamily* family) {
+  std::vector<std::string> out;
+  ComPtr<IDWriteLocalizedStrings> names;
+  if (FAILED(family->GetFamilyNames(names.put())) || !names) return out;
+  UINT32 english = 0;
+  BOOL exists = FALSE;
+  if (SUCCEEDED(names->FindLocaleName(L"en-us", &english, &exists)) && exists) out.push_back(localized(names.get(), english));
+  for (UINT32 i = 0, n = names->GetCount(); i < n; ++i) {
+    std::string name = localized(names.get(), i);
+    if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+// The local file a face was loaded from, or none (a face from memory or a remote loader).
+std::optional<std::string> face_file_path(IDWriteFont* font) {
+  ComPtr<IDWriteFontFace> face;
+  if (FAILED(font->CreateFontFace(face.put())) || !face) return std::nullopt;
+  UINT32 count = 0;
+  if (FAILED(face->GetFiles(&count, nullptr)) || count == 0) return std::nullopt;
+  std::vector<IDWriteFontFile*> files(count, nullptr);
+  if (FAILED(face->GetFiles(&count, files.data()))) return std::nullopt;
+  std::optional<std::string> path;
+  const void* key = nullptr;
+  UINT32 key_size = 0;
+  ComPtr<IDWriteFontFileLoader> loader;
+  if (files[0] && SUCCEEDED(files[0]->GetReferenceKey(&key, &key_size)) && SUCCEEDED(files[0]->GetLoader(loader.put()))) {
+    ComPtr<IDWriteLocalFontFileLoader> local;
+    if (SUCCEEDED(loader->QueryInterface(__uuidof(IDWriteLocalFontFileLoader), reinterpret_cast<void**>(local.put())))) {
+      UINT32 length = 0;
+      if (SUCCEEDED(local->GetFilePathLengthFromKey(key, key_size, &length))) {
+        std::wstring w(length + 1, L'\0');
+        if (SUCCEEDED(local->GetFilePathFromKey(key, key_size, w.data(), length + 1))) {
+          w.resize(length);
+          path = narrow(w);
+        }
+      }
+    }
+  }
+  for (IDWriteFontFile* file : files)
+    if (file) file->Release();
+  return path;
+}
+
 }  // namespace
+
+std::vector<FontFace> system_font_faces() {
+  std::vector<FontFace> out;
+  ComPtr<IDWriteFactory> factory;
+  if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                 reinterpret_cast<IUnknown**>(factory.put()))))
+    return out;
+  ComPtr<IDWriteFontCollection> collection;
+  if (FAILED(factory->GetSystemFontCollection(collection.put(), FALSE)) || !collection) return out;
+  for (UINT32 f = 0, families = collection->GetFontFamilyCount(); f < families; ++f) {
+    ComPtr<IDWriteFontFamily> family;
+    if (FAILED(collection->GetFontFamily(f, family.put())) || !family) continue;
+    std::vector<std::string> names = family_names(family.get());
+    for (UINT32 i = 0, fonts = family->GetFontCount(); i < fonts; ++i) {
+      ComPtr<IDWriteFont> font;
+      if (FAILED(family->GetFont(i, font.put())) || !font) continue;
+      // A simulated face (bold or oblique made up from another) is not a face of its own.
+      if (font->GetSimulations() != DWRITE_FONT_SIMULATIONS_NONE) continue;
+      FontFace face;
+      face.path = face_file_path(font.get());
+      face.families = names;
+      face.weight = static_cast<std::uint16_t>(font->GetWeight());
+      face.stretch = static_cast<FontStretch>(std::clamp(int(font->GetStretch()), 1, 9));
+      face.style = toolkit_style(font->GetStyle());
+      out.push_back(std::move(face));
+    }
+  }
+  return out;
+}
+
+void install_system_font_loader() {
+  static std::once_flag once;
+  std::call_once(once, [] { font_database().set_loader(system_font_faces); });
+}
 
 DirectWriteText::DirectWriteText() : impl_(std::make_unique<Impl>()) {
   if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
@@ -65,6 +162,7 @@ DirectWriteText::DirectWriteText() : impl_(std::make_unique<Impl>()) {
   impl_->factory->GetSystemFontCollection(impl_->fonts.put(), FALSE);
   impl_->message_font = system_message_font();
   impl_->any_family = first_family(impl_->fonts.get());
+  install_system_font_loader();
 }
 
 DirectWriteText::~DirectWriteText() = default;

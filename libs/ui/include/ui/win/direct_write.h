@@ -5,12 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "ui/font_database.h"
 #include "ui/text.h"
 
 struct IDWriteFactory;
 struct IDWriteTextFormat;
 
 namespace ui::win {
+
+// The faces of the system font collection, in its order, each with its local file.
+std::vector<FontFace> system_font_faces();
+// Makes the toolkit's font database read the system collection (once per process).
+void install_system_font_loader();
 
 class DirectWriteText : public TextMeasurer {
  public:
