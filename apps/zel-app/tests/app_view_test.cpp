@@ -329,8 +329,8 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
     EXPECT_TRUE(show(app)->shows("No display information available."));
 
     // Sections drawn without data never show the loading or unavailable placeholder.
-    // (System & Gaming and Windows Links have their pages: their own tests cover them.)
-    for (Section s : {Section::Overview, Section::Network, Section::Streamline, Section::Devices,
+    // (Overview, System & Gaming and Windows Links have their pages: their own tests cover them.)
+    for (Section s : {Section::Network, Section::Streamline, Section::Devices,
                       Section::FirewallTasks, Section::Personalize}) {
         App bare;
         bare.section = s;

@@ -307,8 +307,9 @@ struct Rules {
       return std::string("invalid system environment variable name");
     if (is_protected_env_var(name, !c.value.has_value()))
       return "protected Windows system variable '" + std::string(name) + "' cannot be modified";
-    if (c.value && (c.value->size() > 2048 || contains_nul(*c.value)))
-      return std::string("system environment variable value too large");
+    if (c.value && contains_nul(*c.value))
+      return std::string("system environment variable value contains a NUL character");
+    if (c.value && c.value->size() > 2048) return std::string("system environment variable value too large");
     return std::nullopt;
   }
   Refusal operator()(const C::CleanWindowsTemp&) const { return std::nullopt; }

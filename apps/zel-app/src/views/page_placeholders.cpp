@@ -12,7 +12,6 @@ ui::Element page_placeholder(Section section) {
         .spacing(8);
 }
 
-ui::Element overview_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Overview); }
 
 ui::Element network_view(const App&, const PageSnapshot*) { return page_placeholder(Section::Network); }
 

@@ -17,6 +17,7 @@ struct DriveInfo {
     std::string file_system;  // likewise
     double total_gb = 0.0;    // bytes / 2^30
     double free_gb = 0.0;     // free bytes of the volume (not the caller's quota) / 2^30
+    bool removable = false;   // a removable drive (the rest are fixed drives)
 };
 
 // The Storage Cleanup figures. Sizes are whole mebibytes, truncated (bytes >> 20); a figure that
@@ -28,6 +29,9 @@ struct StorageSummary {
     std::uint64_t recycle_bin_items = 0;         // all drives
     std::uint64_t delivery_optimization_mb = 0;  // the Delivery Optimization cache under WINDIR
     bool storage_sense_enabled = false;
+    // The user's temporary folder as Windows names it (GetTempPath); empty when unknown. Read with
+    // the figures so that a page never asks Windows for it while drawing.
+    std::string user_temp_folder;
     bool operator==(const StorageSummary&) const = default;
 };
 

@@ -52,6 +52,7 @@ Result<std::vector<DriveInfo>> list_drives() {
         }
         drive.total_gb = bytes_to_gib(total.QuadPart);
         drive.free_gb = bytes_to_gib(free.QuadPart);
+        drive.removable = type == DRIVE_REMOVABLE;
         drives.push_back(std::move(drive));
     }
     return drives;

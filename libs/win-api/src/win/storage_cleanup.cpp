@@ -201,6 +201,7 @@ StorageSummary read_storage_summary() {
     }
     const auto sense = reg_read_dword(HKEY_CURRENT_USER, kStoragePolicyKey, "01");
     summary.storage_sense_enabled = sense && *sense != 0;
+    summary.user_temp_folder = windows_disk_access().temp_folder().value_or(std::string());
     return summary;
 }
 
