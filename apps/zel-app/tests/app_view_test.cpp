@@ -341,9 +341,8 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
         // Every page is written: each draws its own empty state.
         EXPECT_FALSE(screen->shows("This page is not available in this build yet."));
 =======
-        // A written page draws its own empty state.
-        if (s == Section::Personalize || s == Section::Streamline) continue;
-        EXPECT_TRUE(screen->shows("This page is not available in this build yet."));
+        // Every page is written: each draws its own empty state.
+        EXPECT_FALSE(screen->shows("This page is not available in this build yet."));
 >>>>>>> i37
     }
 }

@@ -14,7 +14,5 @@ ui::Element page_placeholder(Section section) {
 
 
 
-ui::Element firewall_admin_view(const App&, const PageSnapshot&) { return page_placeholder(Section::FirewallTasks); }
-
 
 }  // namespace zel_app
