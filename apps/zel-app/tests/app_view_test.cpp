@@ -337,12 +337,5 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
         auto screen = show(bare);
         EXPECT_FALSE(screen->shows("Settings unavailable. Select Refresh to try again."))
             << core_model::section_display_name(s);
-<<<<<<< HEAD
-        // Every page is written: each draws its own empty state.
-        EXPECT_FALSE(screen->shows("This page is not available in this build yet."));
-=======
-        // Every page is written: each draws its own empty state.
-        EXPECT_FALSE(screen->shows("This page is not available in this build yet."));
->>>>>>> i37
     }
 }

@@ -28,7 +28,4 @@ ui::Element time_updates_view(const App& app, const PageSnapshot& data);
 ui::Element protected_links_grid(const App& app);
 ui::Element change_journal_view(const App& app, const PageSnapshot& data);
 
-// What a section shows until its page is written: its title and one line.
-ui::Element page_placeholder(Section section);
-
 }  // namespace zel_app

@@ -200,7 +200,8 @@ ui::Element pre_apply_preview_panel(const App& app, const PresetPreview& preview
     }
     ui::Checkbox restore =
         ui::checkbox("Create System Restore point first [Admin]", preview.restore_point_first).size(16).spacing(8);
-    if (can_apply) restore = std::move(restore).on_toggle(toggle_message<Message::PreviewRestorePointToggled>());
+    // Set in place: assigning the setter's result back to the same widget would move it onto itself.
+    if (can_apply) (void)std::move(restore).on_toggle(toggle_message<Message::PreviewRestorePointToggled>());
     content.push(std::move(restore));
     if (plan.needs_admin) content.push(body_text("Elevated settings are applied together in one administrator prompt."));
     if (plan.needs_admin && preview.restore_point_first)
