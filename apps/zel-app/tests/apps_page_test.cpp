@@ -5,6 +5,7 @@
 
 #include "fixture_world.h"
 #include "harness.h"
+#include "page_test_support.h"
 #include "screen.h"
 #include "zel_app/apps_startup.h"
 #include "zel_app/kit/panels.h"
@@ -17,6 +18,7 @@ using win_api::StartupEntry;
 using zel_test::all_of;
 using zel_test::Harness;
 using zel_test::Screen;
+using zel_test::enabled;
 using R = BackendRequest;
 
 namespace {
@@ -61,12 +63,6 @@ struct AppsPage {
     Harness h;
     std::unique_ptr<Screen> screen;
 };
-
-bool enabled(Screen& s, std::string_view label) {
-    ui::Button* b = s.button(label);
-    EXPECT_NE(b, nullptr) << label;
-    return b && !b->disabled();
-}
 
 std::vector<std::string> names(const std::vector<const InstalledApp*>& apps) {
     std::vector<std::string> out;

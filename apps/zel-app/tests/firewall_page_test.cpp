@@ -7,6 +7,7 @@
 #include "core_model/admin_validation.h"
 #include "fixture_world.h"
 #include "harness.h"
+#include "page_test_support.h"
 #include "screen.h"
 #include "switches.h"
 #include "zel_app/kit/panels.h"
@@ -18,6 +19,9 @@ using namespace zel_app;
 using zel_test::all_of;
 using zel_test::Harness;
 using zel_test::Screen;
+using zel_test::only;
+using zel_test::enabled;
+using zel_test::count;
 using R = BackendRequest;
 using C = core_model::AdminCommand;
 
@@ -59,22 +63,6 @@ struct FirewallPage {
     Harness h;
     std::unique_ptr<Screen> screen;
 };
-
-std::optional<Message> only(std::vector<Message> sent) {
-    if (sent.size() != 1) return std::nullopt;
-    return sent.front();
-}
-
-bool enabled(Screen& s, std::string_view label) {
-    ui::Button* b = s.button(label);
-    EXPECT_NE(b, nullptr) << label;
-    return b && !b->disabled();
-}
-
-std::size_t count(Screen& s, std::string_view text) {
-    auto texts = s.texts();
-    return std::count(texts.begin(), texts.end(), text);
-}
 
 // Clicks at the point and types one character; returns what was sent.
 std::vector<Message> type_at(Screen& s, ui::Point at, std::string ch) {

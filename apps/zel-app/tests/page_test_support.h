@@ -1,7 +1,12 @@
 #pragma once
 // Small helpers of the page tests: the messages a control is expected to send, a tall screen
 // showing one page, and a click on any widget.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -9,6 +14,23 @@
 #include "zel_app/message.h"
 
 namespace zel_test {
+
+// The one message a control sent, or none when it sent another number.
+inline std::optional<zel_app::Message> only(std::vector<zel_app::Message> sent) {
+    if (sent.size() != 1) return std::nullopt;
+    return sent.front();
+}
+// The button with this label exists and can be pressed.
+inline bool enabled(Screen& s, std::string_view label) {
+    ui::Button* b = s.button(label);
+    EXPECT_NE(b, nullptr) << label;
+    return b && !b->disabled();
+}
+// How often the last draw painted exactly this text.
+inline std::size_t count(Screen& s, std::string_view text) {
+    auto texts = s.texts();
+    return std::count(texts.begin(), texts.end(), text);
+}
 
 inline zel_app::Message request(zel_app::BackendRequest r) { return zel_app::Message::Request{std::move(r)}; }
 inline zel_app::Message elevated(core_model::AdminCommand c) {

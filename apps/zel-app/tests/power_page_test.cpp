@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "harness.h"
+#include "page_test_support.h"
 #include "screen.h"
 #include "switches.h"
 #include "zel_app/kit/pick_lists.h"
@@ -17,6 +18,8 @@ using zel_test::choose;
 using zel_test::flip;
 using zel_test::Harness;
 using zel_test::Screen;
+using zel_test::only;
+using zel_test::enabled;
 using R = BackendRequest;
 using C = core_model::AdminCommand;
 
@@ -83,17 +86,6 @@ struct PowerPage {
     Harness h;
     std::unique_ptr<Screen> screen;
 };
-
-bool enabled(Screen& s, std::string_view label) {
-    ui::Button* b = s.button(label);
-    EXPECT_NE(b, nullptr) << label;
-    return b && !b->disabled();
-}
-
-std::optional<Message> only(std::vector<Message> sent) {
-    if (sent.size() != 1) return std::nullopt;
-    return sent.front();
-}
 
 // Opens the n-th pick list and returns the texts then drawn, its options among them.
 std::vector<std::string> open_pick_list(Screen& s, std::size_t n) {
