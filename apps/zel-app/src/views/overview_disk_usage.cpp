@@ -179,7 +179,7 @@ Element result_list(const DiskCleanupState& d, const win_api::DiskScanResult& re
     if (rows.second > 0)
         list.push(action_button("Show more (" + std::to_string(rows.second) + " remaining)",
                                 Message(Message::ShowMoreScanRows{})));
-    return std::move(list);
+    return list;
 }
 
 Element result_section(const DiskCleanupState& d, const win_api::DiskScanResult& result) {
@@ -220,7 +220,7 @@ Element result_section(const DiskCleanupState& d, const win_api::DiskScanResult&
     }
     const std::string filter = core_model::to_lower(core_model::trim(d.filter_text));
     section.push(result_list(d, result, filter));
-    return std::move(section);
+    return section;
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ Element disk_usage_view(const App& app) {
     if (d.result && d.result->cancelled)
         view.push(callout(Tone::Warning, ui::text("Partial scan: cancelled before finishing.")));
     if (d.result) view.push(result_section(d, *d.result));
-    return std::move(view);
+    return view;
 }
 
 }  // namespace zel_app
