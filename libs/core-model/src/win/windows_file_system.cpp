@@ -123,7 +123,9 @@ public:
         // and a fresh large block from the heap at every step.
         std::string bytes;
         LARGE_INTEGER size{};
-        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+            bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        }
         std::size_t filled = 0;
         for (;;) {
             char probe[4096];
