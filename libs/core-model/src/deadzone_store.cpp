@@ -36,29 +36,9 @@ std::optional<ControllerDeadzoneConfig> read_config(const jt::Node& node) {
     return config;
 }
 
-}  // namespace
-
-std::string deadzone_store_json(const DeadzoneMap& controllers) {
-    Json map = Json::object();
-    for (const auto& [key, config] : controllers) {
-        Json item = Json::object();
-        item["left_inner"] = json_f32(config.left_inner);
-        item["left_outer"] = json_f32(config.left_outer);
-        item["right_inner"] = json_f32(config.right_inner);
-        item["right_outer"] = json_f32(config.right_outer);
-        item["trigger_threshold"] = json_f32(config.trigger_threshold);
-        map[key] = std::move(item);
-    }
-    Json root = Json::object();
-    root["controllers"] = std::move(map);
-    return write_json_pretty(root);
-}
-
-std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text) {
-    auto parsed = jt::parse(text);
-    if (!std::holds_alternative<jt::Node>(parsed)) return std::nullopt;
+std::optional<DeadzoneMap> decode_deadzone_store(const jt::Node& root) {
     std::vector<const jt::Node*> fields;
-    if (jt::read_struct(std::get<jt::Node>(parsed), "DeadzoneStore", {"controllers"}, fields)) return std::nullopt;
+    if (jt::read_struct(root, "DeadzoneStore", {"controllers"}, fields)) return std::nullopt;
     const jt::Node& map = *fields[0];
     if (map.kind != jt::Node::Kind::Object) return std::nullopt;
     DeadzoneMap controllers;
@@ -68,6 +48,34 @@ std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text) {
         controllers[key] = *config;  // a repeated key keeps the value that comes last
     }
     return controllers;
+}
+
+}  // namespace
+
+std::string deadzone_store_json(const DeadzoneMap& controllers) {
+    Json map = Json::object();
+    // ordered_map looks keys up linearly; the keys come unique and in order, so append them directly
+    // and a large map stays linear to write.
+    auto& members = static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>());
+    members.reserve(controllers.size());
+    for (const auto& [key, config] : controllers) {
+        Json item = Json::object();
+        item["left_inner"] = json_f32(config.left_inner);
+        item["left_outer"] = json_f32(config.left_outer);
+        item["right_inner"] = json_f32(config.right_inner);
+        item["right_outer"] = json_f32(config.right_outer);
+        item["trigger_threshold"] = json_f32(config.trigger_threshold);
+        members.emplace_back(key, std::move(item));
+    }
+    Json root = Json::object();
+    root["controllers"] = std::move(map);
+    return write_json_pretty(root);
+}
+
+std::optional<DeadzoneMap> parse_deadzone_store(std::string_view text) {
+    auto parsed = jt::parse(text);
+    if (!std::holds_alternative<jt::Node>(parsed)) return std::nullopt;
+    return decode_deadzone_store(std::get<jt::Node>(parsed));
 }
 
 namespace {
@@ -101,7 +109,7 @@ std::variant<DeadzoneMap, std::string> read_deadzone_store(const fs::path& path,
                " bytes, more than a deadzone store can (" + std::to_string(max_deadzone_store_bytes) + ")";
     auto parsed = jt::parse(read.bytes);
     if (auto* problem = std::get_if<jt::Problem>(&parsed)) return "parse deadzones failed: " + jt::describe(*problem, read.bytes);
-    auto map = parse_deadzone_store(read.bytes);
+    auto map = decode_deadzone_store(std::get<jt::Node>(parsed));
     if (!map) return std::string("parse deadzones failed: the file does not hold valid controller deadzones");
     for (auto& [key, config] : *map) config = clamp_deadzone_config(config);
     return std::move(*map);

@@ -1,5 +1,6 @@
 #include "json_tree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -117,16 +118,31 @@ private:
     }
     bool open(Node::Kind kind) {
         if (stack_.size() >= max_depth) return fail("recursion limit exceeded");
-        Node node;
-        node.kind = kind;
-        stack_.push_back(Slot{std::move(node), std::move(pending_key_)});
+        stack_.push_back(Slot{kind, std::move(pending_key_), members_.size(), elements_.size()});
         return true;
     }
+    // The children of every open container wait in one shared list each and move into their parent
+    // once, sized exactly, when it closes: a container never grows piece by piece, which leaves no
+    // trail of outgrown blocks for the heap to search through (the Windows heap slows down
+    // quadratically with them), and the shared lists themselves grow geometrically and are reused.
     bool close() {
         Slot slot = std::move(stack_.back());
         stack_.pop_back();
+        Node node;
+        node.kind = slot.kind;
+        if (slot.kind == Node::Kind::Object) {
+            node.members.reserve(members_.size() - slot.first_member);
+            std::move(members_.begin() + static_cast<std::ptrdiff_t>(slot.first_member), members_.end(),
+                      std::back_inserter(node.members));
+            members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(slot.first_member), members_.end());
+        } else {
+            node.elements.reserve(elements_.size() - slot.first_element);
+            std::move(elements_.begin() + static_cast<std::ptrdiff_t>(slot.first_element), elements_.end(),
+                      std::back_inserter(node.elements));
+            elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(slot.first_element), elements_.end());
+        }
         pending_key_ = std::move(slot.key);
-        return add(std::move(slot.node));
+        return add(std::move(node));
     }
     bool add(Node node) {
         node.end = *furthest_;
@@ -134,22 +150,25 @@ private:
             root_ = std::move(node);
             return true;
         }
-        Node& parent = stack_.back().node;
-        if (parent.kind == Node::Kind::Object) {
-            parent.members.push_back(Member{std::move(pending_key_), std::move(node)});
+        if (stack_.back().kind == Node::Kind::Object) {
+            members_.push_back(Member{std::move(pending_key_), std::move(node)});
         } else {
-            parent.elements.push_back(std::move(node));
+            elements_.push_back(std::move(node));
         }
         pending_key_.clear();
         return true;
     }
 
     struct Slot {
-        Node node;
-        std::string key;  // the member name the node will be stored under in its parent object
+        Node::Kind kind;
+        std::string key;            // the member name the node will be stored under in its parent object
+        std::size_t first_member;   // where its children start in `members_` (an object's)
+        std::size_t first_element;  // or in `elements_` (an array's)
     };
     const std::size_t* furthest_;
     std::vector<Slot> stack_;
+    std::vector<Member> members_;
+    std::vector<Node> elements_;
     std::string pending_key_;
     Node root_;
     std::optional<Problem> problem_;

@@ -5,8 +5,6 @@
 #endif
 #include <windows.h>
 
-#include <vector>
-
 #include "core_model/atomic_file.h"
 #include "core_model/data_dir.h"
 #include "core_model/text.h"
@@ -121,16 +119,28 @@ public:
         Handle file(CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) return {{}, last_error()};
+        // One buffer sized from the file, read straight into: growing it chunk by chunk costs a copy
+        // and a fresh large block from the heap at every step.
         std::string bytes;
-        std::vector<char> buffer(65536);
-        for (;;) {
-            DWORD got = 0;
-            if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                return {{}, last_error()};
-            }
-            if (got == 0) break;
-            bytes.append(buffer.data(), got);
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+            bytes.resize(static_cast<std::size_t>(size.QuadPart));
         }
+        std::size_t filled = 0;
+        for (;;) {
+            char probe[4096];
+            // Once the expected size is in, a small read confirms the end (the file may have grown).
+            const bool full = filled == bytes.size();
+            char* into = full ? probe : bytes.data() + filled;
+            const std::size_t room = full ? sizeof probe : bytes.size() - filled;
+            const DWORD want = room > 0x4000'0000u ? 0x4000'0000u : static_cast<DWORD>(room);
+            DWORD got = 0;
+            if (!ReadFile(file.get(), into, want, &got, nullptr)) return {{}, last_error()};
+            if (got == 0) break;
+            if (full) bytes.append(probe, got);
+            filled += got;
+        }
+        bytes.resize(filled);
         return {std::move(bytes), std::nullopt};
     }
 

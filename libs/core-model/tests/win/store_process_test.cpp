@@ -164,3 +164,20 @@ TEST(WindowsFileSystem, ErrorsCarryTheSystemMessageAndCode) {
     EXPECT_NE(error->find("(os error 32)"), std::string::npos) << *error;
     EXPECT_EQ(store_test::read_bytes(store), "old");
 }
+
+// The reader sizes its buffer from the file and confirms the end with a small read: every length
+// around those edges comes back whole and exact.
+TEST(WindowsFileSystem, ReadsWholeFilesOfEveryLength) {
+    store_test::TempDir dir;
+    const fs::path path = dir.path() / "bytes.bin";
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                                     std::size_t{4097}, std::size_t{65536}, std::size_t{300001}}) {
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+        store_test::write_bytes(path, bytes);
+        auto read = system_file_system().read_file(path);
+        ASSERT_FALSE(read.error) << length;
+        EXPECT_EQ(read.bytes.size(), length);
+        EXPECT_TRUE(read.bytes == bytes) << length;
+    }
+}
