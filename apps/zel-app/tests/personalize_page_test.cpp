@@ -575,6 +575,10 @@ TEST(PersonalizePage, FixtureFontsResolveThroughTheFontDatabase) {
             EXPECT_EQ(family->weight, 700);
             EXPECT_EQ(family->style, static_cast<std::uint8_t>(ui::FontStyle::Italic));
         }
+        if (data->fonts[i].name == "Arial Narrow (TrueType)") {
+            EXPECT_EQ(family->family, "Arial");
+            EXPECT_EQ(family->stretch, static_cast<std::uint8_t>(ui::FontStretch::Condensed));
+        }
     }
     EXPECT_EQ(unresolved, 1u);
     auto s = show(*h.app, *data, 20000);
