@@ -241,6 +241,16 @@ TEST(PersonalizePage, WallpaperPreviewTexts) {
             EXPECT_TRUE(s.shows(c.text));
         } else {
             EXPECT_EQ(all_of<ui::Image>(s.ui().root()).size(), 1u);
+            // The square thumbnail covers the whole box, cropped top and bottom, its corners rounded.
+            ui::DisplayList list = s.draw();
+            ASSERT_EQ(list.all<ui::draw::Image>().size(), 1u);
+            const ui::draw::Image& drawn = *list.all<ui::draw::Image>()[0];
+            EXPECT_EQ(drawn.bounds, (ui::Rect{0, 0, 330, 186}));
+            ASSERT_TRUE(drawn.source.has_value());
+            EXPECT_FLOAT_EQ(drawn.source->width, 2);
+            EXPECT_FLOAT_EQ(drawn.source->height, 2 * 186.f / 330);
+            EXPECT_FLOAT_EQ(drawn.source->y, (2 - 2 * 186.f / 330) / 2);
+            EXPECT_EQ(drawn.radius, 4);
         }
         EXPECT_FLOAT_EQ(s.ui().root()->bounds().width, 330);
         EXPECT_FLOAT_EQ(s.ui().root()->bounds().height, 186);
@@ -512,6 +522,39 @@ TEST(PersonalizePage, FontSearchPagingAndCards) {
     EXPECT_EQ(s->press("Next ›"), std::vector<Message>{});
 }
 
+TEST(PersonalizePage, FontCardsDrawEachFaceInItsWeightStretchAndStyle) {
+    struct Case {
+        FontDescriptor descriptor;
+        ui::FontWeight weight;
+        ui::FontStretch stretch;
+        ui::FontStyle style;
+    };
+    const Case cases[] = {
+        {{"DejaVu Sans", 400, 5, 0}, ui::FontWeight::Normal, ui::FontStretch::Normal, ui::FontStyle::Normal},
+        {{"DejaVu Sans", 700, 5, 0}, ui::FontWeight::Bold, ui::FontStretch::Normal, ui::FontStyle::Normal},
+        {{"DejaVu Sans", 700, 3, 2}, ui::FontWeight::Bold, ui::FontStretch::Condensed, ui::FontStyle::Oblique},
+        {{"Segoe UI", 300, 5, 1}, ui::FontWeight::Light, ui::FontStretch::Normal, ui::FontStyle::Italic},
+        {{"Segoe UI", 900, 9, 0}, ui::FontWeight::Black, ui::FontStretch::UltraExpanded, ui::FontStyle::Normal},
+        {{"Bahnschrift", 100, 1, 0}, ui::FontWeight::Thin, ui::FontStretch::UltraCondensed, ui::FontStyle::Normal},
+        {{"Odd", 560, 0, 7}, ui::FontWeight::Semibold, ui::FontStretch::Normal, ui::FontStyle::Normal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descriptor.family + " " + std::to_string(c.descriptor.weight));
+        win_api::FontEntry entry{"Sample (TrueType)", "sample.ttf"};
+        std::optional<FontDescriptor> family = c.descriptor;
+        FontMatch match{&entry, &family};
+        Screen s({400, 300});
+        auto cards = font_preview_card(std::span<const FontMatch>(&match, 1), 60);
+        ASSERT_EQ(cards.size(), 1u);
+        s.show(std::move(cards[0]));
+        const ui::draw::Text* sample = s.find_text(kFontSample);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->font, (ui::Font{c.descriptor.family, c.weight, false, c.stretch, c.style}));
+        // The name above keeps the page's own face.
+        EXPECT_EQ(s.find_text("Sample (TrueType)")->font.style, ui::FontStyle::Normal);
+    }
+}
+
 TEST(PersonalizePage, FixtureFontsResolveThroughTheFontDatabase) {
     zel_test::Harness h(std::make_shared<zel_fixture::FixtureBackend>(), std::string("personalize.fonts"));
     ASSERT_EQ(h.app->personalize_tab, PersonalizeTab::Fonts);
@@ -531,6 +574,10 @@ TEST(PersonalizePage, FixtureFontsResolveThroughTheFontDatabase) {
             EXPECT_EQ(family->family, "Arial");
             EXPECT_EQ(family->weight, 700);
             EXPECT_EQ(family->style, static_cast<std::uint8_t>(ui::FontStyle::Italic));
+        }
+        if (data->fonts[i].name == "Arial Narrow (TrueType)") {
+            EXPECT_EQ(family->family, "Arial");
+            EXPECT_EQ(family->stretch, static_cast<std::uint8_t>(ui::FontStretch::Condensed));
         }
     }
     EXPECT_EQ(unresolved, 1u);

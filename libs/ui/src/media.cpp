@@ -22,10 +22,11 @@ Size Image::layout(LayoutContext&, const Limits& limits) {
 
 void Image::draw(DrawContext& ctx) const {
   if (!handle_ || handle_.width() == 0 || handle_.height() == 0) return;
-  float scale = std::min(bounds_.width / float(handle_.width()), bounds_.height / float(handle_.height()));
-  float w = float(handle_.width()) * scale, h = float(handle_.height()) * scale;
-  ctx.out.emplace_back(std::in_place_type<draw::Image>, draw::Image{{bounds_.x + (bounds_.width - w) / 2, bounds_.y + (bounds_.height - h) / 2, w, h},
-                                handle_});
+  ImagePlacement at = place_image({float(handle_.width()), float(handle_.height())}, bounds_, fit_);
+  if (at.destination.width <= 0 || at.destination.height <= 0) return;
+  std::optional<Rect> source;
+  if (at.source != Rect{0, 0, float(handle_.width()), float(handle_.height())}) source = at.source;
+  ctx.out.emplace_back(std::in_place_type<draw::Image>, draw::Image{at.destination, handle_, source, radius_});
 }
 
 // ---- Canvas -------------------------------------------------------------------------------------

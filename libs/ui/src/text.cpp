@@ -114,7 +114,10 @@ float FixedMeasurer::advance(std::string_view run, const Font& font, float size)
     char32_t cp = decode(run, pos);
     w += cp >= 0x1100 ? size : size * 0.5f;
   }
-  return font.weight == FontWeight::Semibold ? w * 1.05f : w;
+  static constexpr float kWidths[] = {0.5f, 0.625f, 0.75f, 0.875f, 1.f, 1.125f, 1.25f, 1.5f, 2.f};
+  int stretch = std::clamp(int(font.stretch), 1, 9);
+  w *= kWidths[stretch - 1];
+  return font.weight >= FontWeight::Semibold ? w * 1.05f : w;
 }
 
 TextLayout FixedMeasurer::layout(const TextRequest& r) {
@@ -123,12 +126,26 @@ TextLayout FixedMeasurer::layout(const TextRequest& r) {
                      [&](std::string_view run) { return advance(run, r.font, r.size); });
 }
 
+void append_font_key(std::string& key, const Font& font) {
+  // Length first, so a family holding any byte cannot run into the fields after it.
+  auto length = static_cast<std::uint32_t>(font.family.size());
+  for (int shift = 24; shift >= 0; shift -= 8) key.push_back(char((length >> shift) & 0xFF));
+  key.append(font.family);
+  auto weight = static_cast<std::uint16_t>(font.weight);
+  key.push_back(char(weight >> 8));
+  key.push_back(char(weight & 0xFF));
+  key.push_back(char(font.stretch));
+  key.push_back(char(font.style));
+  key.push_back(font.monospace ? 'm' : 'p');
+}
+
 // ---- MeasureCache -------------------------------------------------------------------------------
 std::size_t MeasureCache::Hash::operator()(const KeyView& k) const {
   std::size_t h = std::hash<std::string_view>{}(k.text);
   auto mixin = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   mixin(std::hash<std::string_view>{}(k.family));
-  mixin(std::size_t(k.weight) | std::size_t(k.monospace) << 2 | std::size_t(k.wrapping) << 4);
+  mixin(std::size_t(k.weight) | std::size_t(k.monospace) << 10 | std::size_t(k.stretch) << 11 |
+        std::size_t(k.style) << 15 | std::size_t(k.wrapping) << 17);
   mixin(std::hash<float>{}(k.size));
   mixin(std::hash<float>{}(k.line_height));
   mixin(std::hash<float>{}(k.max_width));
@@ -138,8 +155,8 @@ std::size_t MeasureCache::Hash::operator()(const KeyView& k) const {
 std::shared_ptr<const TextLayout> MeasureCache::layout(const TextRequest& r) {
   // Without wrapping the width changes nothing: all widths share the unbounded entry.
   float width = r.wrapping == Wrapping::None ? kUnbounded : r.max_width;
-  KeyView view{r.text, r.font.family, r.font.weight, r.font.monospace, r.size, r.line_height,
-               width, r.wrapping};
+  KeyView view{r.text, r.font.family, r.font.weight, r.font.monospace, r.font.stretch, r.font.style,
+               r.size, r.line_height, width, r.wrapping};
   if (auto it = map_.find(view); it != map_.end()) {
     it->second.used = frame_;
     return it->second.layout;
@@ -147,8 +164,8 @@ std::shared_ptr<const TextLayout> MeasureCache::layout(const TextRequest& r) {
   TextRequest req = r;
   req.max_width = width;
   auto layout = std::make_shared<const TextLayout>(measurer_->layout(req));
-  map_.emplace(Key{std::string(r.text), r.font.family, r.font.weight, r.font.monospace, r.size,
-                   r.line_height, width, r.wrapping},
+  map_.emplace(Key{std::string(r.text), r.font.family, r.font.weight, r.font.monospace, r.font.stretch,
+                   r.font.style, r.size, r.line_height, width, r.wrapping},
                Entry{layout, frame_});
   return layout;
 }

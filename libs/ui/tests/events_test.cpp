@@ -185,4 +185,60 @@ TEST(Events, ImageKeepsItsProportionsAndPremultipliesPixels) {
   EXPECT_EQ(list.all<draw::Image>()[0]->bounds, (Rect{0, 0, 100, 50}));
 }
 
+TEST(Images, PlacementByFit) {
+  struct Case {
+    const char* name;
+    Size image;
+    Rect box;
+    ImageFit fit;
+    Rect source, destination;
+  };
+  const Case cases[] = {
+      // Wider picture than the box: Cover crops its sides, Contain leaves bands above and below.
+      {"wide cover", {200, 100}, {10, 20, 100, 100}, ImageFit::Cover, {50, 0, 100, 100}, {10, 20, 100, 100}},
+      {"wide contain", {200, 100}, {10, 20, 100, 100}, ImageFit::Contain, {0, 0, 200, 100}, {10, 45, 100, 50}},
+      // Taller picture: Cover crops top and bottom evenly.
+      {"tall cover", {100, 400}, {0, 0, 200, 100}, ImageFit::Cover, {0, 175, 100, 50}, {0, 0, 200, 100}},
+      {"tall contain", {100, 400}, {0, 0, 200, 100}, ImageFit::Contain, {0, 0, 100, 400}, {87.5f, 0, 25, 100}},
+      // Same proportions: both show the whole picture over the whole box, scaled up or down.
+      {"same up", {16, 9}, {0, 0, 160, 90}, ImageFit::Cover, {0, 0, 16, 9}, {0, 0, 160, 90}},
+      {"same down", {320, 180}, {0, 0, 160, 90}, ImageFit::Contain, {0, 0, 320, 180}, {0, 0, 160, 90}},
+      // A 4:3 photo's thumbnail (220 x 165) in a 126 x 71 tile: a band above and below goes.
+      {"tile", {220, 165}, {0, 0, 126, 71}, ImageFit::Cover, {0, 20.515873f, 220, 123.968254f}, {0, 0, 126, 71}},
+      // Nothing to place.
+      {"empty picture", {0, 10}, {5, 5, 100, 100}, ImageFit::Cover, {0, 0, 0, 0}, {5, 5, 0, 0}},
+      {"empty box", {10, 10}, {5, 5, 0, 100}, ImageFit::Contain, {0, 0, 0, 0}, {5, 5, 0, 0}},
+  };
+  auto near = [](Rect a, Rect b) {
+    return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f && std::abs(a.width - b.width) < 1e-3f &&
+           std::abs(a.height - b.height) < 1e-3f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImagePlacement p = place_image(c.image, c.box, c.fit);
+    EXPECT_TRUE(near(p.source, c.source)) << p.source.x << "," << p.source.y << " " << p.source.width << "x" << p.source.height;
+    EXPECT_TRUE(near(p.destination, c.destination))
+        << p.destination.x << "," << p.destination.y << " " << p.destination.width << "x" << p.destination.height;
+  }
+}
+
+TEST(Images, CoverCropsTheSourceAndCarriesTheCornerRadius) {
+  Window w;
+  auto img = ImageHandle::from_rgba(4, 2, std::vector<std::uint8_t>(32, 255));
+  w.show(image(img).width(Length(50)).height(Length(50)).fit(ImageFit::Cover).radius(4));
+  auto list = w.draw();
+  ASSERT_EQ(list.all<draw::Image>().size(), 1u);
+  const draw::Image& drawn = *list.all<draw::Image>()[0];
+  EXPECT_EQ(drawn.bounds, (Rect{0, 0, 50, 50}));
+  EXPECT_EQ(drawn.source, (Rect{1, 0, 2, 2}));
+  EXPECT_EQ(drawn.radius, 4);
+  // Contain (the default) draws the whole picture, without a source part.
+  w.show(image(img).width(Length(50)).height(Length(50)));
+  list = w.draw();
+  ASSERT_EQ(list.all<draw::Image>().size(), 1u);
+  EXPECT_EQ(list.all<draw::Image>()[0]->bounds, (Rect{0, 12.5f, 50, 25}));
+  EXPECT_EQ(list.all<draw::Image>()[0]->source, std::nullopt);
+  EXPECT_EQ(list.all<draw::Image>()[0]->radius, 0);
+}
+
 }  // namespace

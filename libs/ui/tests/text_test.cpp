@@ -64,6 +64,70 @@ TEST(MeasureCache, MeasuresEachTextFontSizeAndWidthOnce) {
   EXPECT_EQ(cache.size(), 0u);
 }
 
+TEST(MeasureCache, KeysOnWeightStretchAndStyle) {
+  FixedMeasurer m;
+  MeasureCache cache(m);
+  Font base{"DejaVu Sans"};
+  auto with = [&](auto change) {
+    Font f = base;
+    change(f);
+    return f;
+  };
+  const Font fonts[] = {
+      base,
+      with([](Font& f) { f.weight = FontWeight::Bold; }),
+      with([](Font& f) { f.weight = FontWeight::Light; }),
+      with([](Font& f) { f.stretch = FontStretch::Condensed; }),
+      with([](Font& f) { f.style = FontStyle::Italic; }),
+      with([](Font& f) { f.style = FontStyle::Oblique; }),
+      with([](Font& f) { f.monospace = true; }),
+  };
+  for (const Font& f : fonts) cache.layout({"hello", f, 14, 18.2f, 100, Wrapping::Word});
+  EXPECT_EQ(m.layout_calls, 7);  // each font measured once, none served another's layout
+  for (const Font& f : fonts) cache.layout({"hello", f, 14, 18.2f, 100, Wrapping::Word});
+  EXPECT_EQ(m.layout_calls, 7);
+  // The text keys of the platform caches tell the same fonts apart, and only those.
+  for (const Font& a : fonts)
+    for (const Font& b : fonts) {
+      std::string ka, kb;
+      append_font_key(ka, a);
+      append_font_key(kb, b);
+      EXPECT_EQ(ka == kb, a == b);
+    }
+  // A family cannot run into the fields behind it.
+  std::string ka, kb;
+  append_font_key(ka, Font{std::string("A\0\x01", 3)});
+  append_font_key(kb, Font{"A"});
+  EXPECT_NE(ka, kb);
+  // The defaults stay what every caller had.
+  EXPECT_EQ((Font{"Segoe UI", FontWeight::Semibold, false}), (Font{"Segoe UI", FontWeight::Semibold, false,
+                                                                   FontStretch::Normal, FontStyle::Normal}));
+}
+
+TEST(FixedMeasurer, HeavierAndWiderFacesAdvanceFurther) {
+  FixedMeasurer m;
+  struct Case {
+    FontWeight weight;
+    FontStretch stretch;
+    FontStyle style;
+    float advance;  // "abcd" at size 10: 20 px at normal weight and width
+  };
+  const Case cases[] = {
+      {FontWeight::Normal, FontStretch::Normal, FontStyle::Normal, 20},
+      {FontWeight::Medium, FontStretch::Normal, FontStyle::Normal, 20},
+      {FontWeight::Semibold, FontStretch::Normal, FontStyle::Normal, 21},
+      {FontWeight::Black, FontStretch::Normal, FontStyle::Italic, 21},
+      {FontWeight::Normal, FontStretch::UltraCondensed, FontStyle::Normal, 10},
+      {FontWeight::Normal, FontStretch::Condensed, FontStyle::Oblique, 15},
+      {FontWeight::Normal, FontStretch::Expanded, FontStyle::Normal, 25},
+      {FontWeight::Normal, FontStretch::UltraExpanded, FontStyle::Normal, 40},
+  };
+  for (const Case& c : cases) {
+    Font f{"X", c.weight, false, c.stretch, c.style};
+    EXPECT_FLOAT_EQ(m.advance("abcd", f, 10), c.advance) << int(c.weight) << " " << int(c.stretch);
+  }
+}
+
 TEST(Theme, ExtendedPaletteFollowsThePaletteAndShadesCanBeReplaced) {
   Palette dark{Color::hex(0x16181D), Color::hex(0xE9EDF3), Color::hex(0x6CB6FF),
                Color::hex(0x6FCF97), Color::hex(0xF2C063), Color::hex(0xFF8A80)};

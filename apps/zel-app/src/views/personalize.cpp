@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core_model/text.h"
+#include "ui/font_database.h"
 #include "zel_app/kit/buttons.h"
 #include "zel_app/kit/cards.h"
 #include "zel_app/kit/constructors.h"
@@ -153,7 +154,11 @@ Element wallpaper_preview(const App& app, const std::string& path, float width, 
         message = "No wallpaper selected";
     } else if (found != app.thumbnails.end()) {
         if (found->second && *found->second)
-            return ui::container(ui::image(*found->second).width(Length::fixed(width)).height(Length::fixed(height)))
+            return ui::container(ui::image(*found->second)
+                                     .width(Length::fixed(width))
+                                     .height(Length::fixed(height))
+                                     .fit(ui::ImageFit::Cover)
+                                     .radius(4))
                 .width(Length::fixed(width))
                 .height(Length::fixed(height));
         message = kPreviewUnavailable;
@@ -246,7 +251,10 @@ std::string font_file_badge(std::string_view file) {
 ui::Font descriptor_font(const FontDescriptor& descriptor) {
     ui::Font font;
     font.family = descriptor.family;
-    font.weight = descriptor.weight >= 550 ? ui::FontWeight::Semibold : ui::FontWeight::Normal;
+    font.weight = static_cast<ui::FontWeight>(ui::weight_step(descriptor.weight));
+    // Out-of-range widths and styles (never from the database) fall back to the upright normal face.
+    if (descriptor.stretch >= 1 && descriptor.stretch <= 9) font.stretch = static_cast<ui::FontStretch>(descriptor.stretch);
+    if (descriptor.style <= 2) font.style = static_cast<ui::FontStyle>(descriptor.style);
     return font;
 }
 

@@ -36,8 +36,10 @@ struct Text {
 };
 
 struct Image {
-  Rect bounds;
+  Rect bounds;  // where the picture (or its source part) is drawn
   ImageHandle handle;
+  std::optional<Rect> source;  // the part of the picture drawn, in its pixels; none: all of it
+  float radius = 0;            // corner radius of the drawn rectangle
 };
 
 struct Line {

@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+#include "ui/text.h"
 
-// The nine widths, numbered as the platforms number them.
-enum class FontStretch : std::uint8_t {
-  UltraCondensed = 1, ExtraCondensed, Condensed, SemiCondensed, Normal, SemiExpanded, Expanded, ExtraExpanded,
-  UltraExpanded
-};
-enum class FontStyle : std::uint8_t { Normal, Italic, Oblique };
+namespace ui {
 
 struct FontFace {
   std::optional<std::string> path;    // UTF-8 file path; none for a face held only in memory

@@ -5,7 +5,23 @@
 #include <memory>
 #include <vector>
 
+#include "ui/geometry.h"
+
 namespace ui {
+
+// How a picture fills a box of other proportions: Contain shows all of it, scaled to fit inside and
+// centred (bands left empty); Cover fills the whole box, scaled to cover it with the overflow
+// cropped evenly on both sides. Both keep the picture's proportions.
+enum class ImageFit { Contain, Cover };
+
+struct ImagePlacement {
+  Rect source;       // the part of the picture shown, in its pixels
+  Rect destination;  // where that part is drawn
+};
+
+// Where a picture of `image` pixels goes in `box` under `fit`. An empty picture or box places
+// nothing (both rectangles empty).
+ImagePlacement place_image(Size image, Rect box, ImageFit fit);
 
 class ImageHandle {
  public:

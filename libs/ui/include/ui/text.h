@@ -14,14 +14,30 @@
 
 namespace ui {
 
-enum class FontWeight { Normal, Semibold };
+// The nine weights, numbered as the platforms number them (400 normal, 700 bold).
+enum class FontWeight : std::uint16_t {
+  Thin = 100, ExtraLight = 200, Light = 300, Normal = 400, Medium = 500, Semibold = 600, Bold = 700,
+  ExtraBold = 800, Black = 900
+};
+// The nine widths, numbered as the platforms number them.
+enum class FontStretch : std::uint8_t {
+  UltraCondensed = 1, ExtraCondensed, Condensed, SemiCondensed, Normal, SemiExpanded, Expanded, ExtraExpanded,
+  UltraExpanded
+};
+enum class FontStyle : std::uint8_t { Normal, Italic, Oblique };
 
 struct Font {
   std::string family;  // empty: the application's default family
   FontWeight weight = FontWeight::Normal;
   bool monospace = false;
+  FontStretch stretch = FontStretch::Normal;
+  FontStyle style = FontStyle::Normal;
   friend bool operator==(const Font&, const Font&) = default;
 };
+
+// Appends to `key` what tells one font from another (family, weight, stretch, style, monospace),
+// for caches keyed by text: two fonts append the same bytes exactly when they are equal.
+void append_font_key(std::string& key, const Font& font);
 
 enum class Wrapping { None, Word, WordOrGlyph };
 enum class Alignment { Start, Center, End };
@@ -65,7 +81,8 @@ TextLayout break_lines(std::string_view text, float line_height, float max_width
                        const std::function<float(std::string_view)>& advance);
 
 // Deterministic measurer for tests and benchmarks: every code point advances `size * 0.5`, code
-// points from U+1100 up advance `size`, semibold adds 5 %.
+// points from U+1100 up advance `size`, semibold and heavier add 5 %, and the stretch scales the
+// advance by its usual width (50 % ultra-condensed to 200 % ultra-expanded).
 class FixedMeasurer : public TextMeasurer {
  public:
   TextLayout layout(const TextRequest& request) override;
@@ -91,6 +108,8 @@ class MeasureCache {
     std::string_view text, family;
     FontWeight weight;
     bool monospace;
+    FontStretch stretch;
+    FontStyle style;
     float size, line_height, max_width;
     Wrapping wrapping;
   };
@@ -98,10 +117,12 @@ class MeasureCache {
     std::string text, family;
     FontWeight weight;
     bool monospace;
+    FontStretch stretch;
+    FontStyle style;
     float size, line_height, max_width;
     Wrapping wrapping;
     KeyView view() const {
-      return {text, family, weight, monospace, size, line_height, max_width, wrapping};
+      return {text, family, weight, monospace, stretch, style, size, line_height, max_width, wrapping};
     }
   };
   struct Hash {
@@ -113,7 +134,7 @@ class MeasureCache {
     using is_transparent = void;
     static bool same(const KeyView& a, const KeyView& b) {
       return a.text == b.text && a.family == b.family && a.weight == b.weight &&
-             a.monospace == b.monospace && a.size == b.size && a.line_height == b.line_height &&
+             a.monospace == b.monospace && a.stretch == b.stretch && a.style == b.style && a.size == b.size && a.line_height == b.line_height &&
              a.max_width == b.max_width && a.wrapping == b.wrapping;
     }
     bool operator()(const Key& a, const Key& b) const { return same(a.view(), b.view()); }

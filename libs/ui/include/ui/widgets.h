@@ -716,6 +716,8 @@ class Image : public Widget {
   const char* kind() const override { return "image"; }
   QV_UI_SETTER(Image, width, Length, width_)
   QV_UI_SETTER(Image, height, Length, height_)
+  QV_UI_SETTER(Image, fit, ImageFit, fit_)
+  QV_UI_SETTER(Image, radius, float, radius_)  // rounds the corners of what is drawn
   Length width_hint() const override { return width_; }
   Length height_hint() const override { return height_; }
   Size layout(LayoutContext& ctx, const Limits& limits) override;
@@ -725,6 +727,8 @@ class Image : public Widget {
  private:
   ImageHandle handle_;
   Length width_, height_;
+  ImageFit fit_ = ImageFit::Contain;
+  float radius_ = 0;
 };
 
 inline Image image(ImageHandle handle) { return Image(std::move(handle)); }

@@ -23,7 +23,8 @@ struct DirectWriteText::Impl {
   std::string message_font;
   std::string any_family;
   std::map<std::pair<std::string, bool>, std::string> families;
-  std::map<std::tuple<std::string, FontWeight, float, float>, ComPtr<IDWriteTextFormat>> formats;
+  std::map<std::tuple<std::string, FontWeight, FontStretch, FontStyle, float, float>, ComPtr<IDWriteTextFormat>>
+      formats;
   std::unordered_map<std::string, float> advances;
 
   bool installed(std::string_view family) {
@@ -57,6 +58,12 @@ std::string first_family(IDWriteFontCollection* fonts) {
   names->GetString(0, w.data(), length + 1);
   w.resize(length);
   return narrow(w);
+}
+
+DWRITE_FONT_STYLE direct_write_style(FontStyle style) {
+  if (style == FontStyle::Italic) return DWRITE_FONT_STYLE_ITALIC;
+  if (style == FontStyle::Oblique) return DWRITE_FONT_STYLE_OBLIQUE;
+  return DWRITE_FONT_STYLE_NORMAL;
 }
 
 FontStyle toolkit_style(DWRITE_FONT_STYLE style) {
@@ -184,15 +191,15 @@ std::string DirectWriteText::family_for(const Font& font) {
 IDWriteTextFormat* DirectWriteText::format(const Font& font, float size, float line_height) {
   if (!impl_->factory) return nullptr;
   std::string family = family_for(font);
-  auto key = std::make_tuple(family, font.weight, size, line_height);
+  auto key = std::make_tuple(family, font.weight, font.stretch, font.style, size, line_height);
   auto it = impl_->formats.find(key);
   if (it != impl_->formats.end()) return it->second.get();
   ComPtr<IDWriteTextFormat> format;
   std::wstring wfamily = widen(family);
   HRESULT hr = impl_->factory->CreateTextFormat(
-      wfamily.c_str(), nullptr,
-      font.weight == FontWeight::Semibold ? DWRITE_FONT_WEIGHT_SEMI_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
-      DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size > 0 ? size : 1, L"en-us",
+      wfamily.c_str(), nullptr, static_cast<DWRITE_FONT_WEIGHT>(std::clamp(int(font.weight), 1, 999)),
+      direct_write_style(font.style), static_cast<DWRITE_FONT_STRETCH>(std::clamp(int(font.stretch), 1, 9)),
+      size > 0 ? size : 1, L"en-us",
       format.put());
   if (FAILED(hr)) return nullptr;
   format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
@@ -206,10 +213,8 @@ IDWriteTextFormat* DirectWriteText::format(const Font& font, float size, float l
 float DirectWriteText::advance(std::string_view run, const Font& font, float size) {
   if (run.empty()) return 0;
   std::string key;
-  key.reserve(run.size() + font.family.size() + 16);
-  key.append(font.family).push_back('\0');
-  key.push_back(char('0' + int(font.weight)));
-  key.push_back(font.monospace ? 'm' : 'p');
+  key.reserve(run.size() + font.family.size() + 24);
+  append_font_key(key, font);
   key.append(std::to_string(size)).push_back('\0');
   key.append(run);
   if (auto it = impl_->advances.find(key); it != impl_->advances.end()) return it->second;

@@ -139,10 +139,8 @@ struct Painter::Impl {
   ID2D1Bitmap* line_bitmap(const draw::Text& t, std::string_view content, float width,
                            IDWriteTextFormat* format, D2D1_SIZE_F& size) {
     std::string key;
-    key.reserve(content.size() + t.font.family.size() + 48);
-    key.append(t.font.family).push_back('\0');
-    key.push_back(char('0' + int(t.font.weight)));
-    key.push_back(t.font.monospace ? 'm' : 'p');
+    key.reserve(content.size() + t.font.family.size() + 56);
+    append_font_key(key, t.font);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%g/%g/%06X/%ld/%g", double(t.size),
                   double(t.line_height), unsigned(to_hex(t.color)), std::lround(t.color.a * 255),
@@ -239,9 +237,29 @@ struct Painter::Impl {
       it = bitmaps.emplace(im.handle.id(), std::move(cached)).first;
     }
     it->second.frame = frame;
+    Rect source = im.source.value_or(Rect{0, 0, float(im.handle.width()), float(im.handle.height())});
+    if (source.width <= 0 || source.height <= 0 || im.bounds.width <= 0 || im.bounds.height <= 0) return;
+    float radius = std::clamp(im.radius, 0.f, std::min(im.bounds.width, im.bounds.height) / 2);
+    if (radius > 0 && rounded_image(it->second.bitmap.get(), source, im.bounds, radius)) return;
     D2D1_RECT_F dest = rect_f(im.bounds);
+    D2D1_RECT_F src = rect_f(source);
     target->DrawBitmap(it->second.bitmap.get(), &dest, opacity.back(),
-                       D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+                       D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, &src);
+  }
+
+  // Rounded corners: the rounded rectangle is filled with a bitmap brush that maps the source part
+  // of the picture onto the destination (the bitmap is at 96 DPI, so its pixels are its DIPs).
+  bool rounded_image(ID2D1Bitmap* bitmap, const Rect& source, const Rect& dest, float radius) {
+    D2D1_BITMAP_BRUSH_PROPERTIES props{D2D1_EXTEND_MODE_CLAMP, D2D1_EXTEND_MODE_CLAMP,
+                                       D2D1_BITMAP_INTERPOLATION_MODE_LINEAR};
+    float sx = dest.width / source.width, sy = dest.height / source.height;
+    D2D1_BRUSH_PROPERTIES brush_props{opacity.back(),
+                                      D2D1_MATRIX_3X2_F{sx, 0, 0, sy, dest.x - source.x * sx, dest.y - source.y * sy}};
+    ComPtr<ID2D1BitmapBrush> fill;
+    if (FAILED(target->CreateBitmapBrush(bitmap, &props, &brush_props, fill.put())) || !fill) return false;
+    D2D1_ROUNDED_RECT rr{rect_f(dest), radius, radius};
+    target->FillRoundedRectangle(&rr, fill.get());
+    return true;
   }
 
   void path(const draw::Path& p) {

@@ -2,9 +2,11 @@
 // contract with its client (events in logical pixels, close requests, title, wake-ups from other
 // threads, deadlines, icons, device loss).
 #include <windows.h>
+#include <dwrite.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -43,6 +45,50 @@ TEST(DirectWriteText, WeightsMonospaceAndSymbolsMeasure) {
   EXPECT_FLOAT_EQ(text.advance("ab", normal, 28), 2 * text.advance("ab", normal, 14));
   for (const char* symbol : {"✓", "×", "↗", "‹", "›", "…", "·", "★"})
     EXPECT_GT(text.advance(symbol, normal, 14), 1) << symbol;
+}
+
+TEST(DirectWriteText, FormatsCarryWeightStretchAndStyle) {
+  win::DirectWriteText text;
+  Font regular{"DejaVu Sans"};
+  Font bold = regular, condensed = regular, oblique = regular, italic = regular;
+  bold.weight = FontWeight::Bold;
+  condensed.stretch = FontStretch::Condensed;
+  oblique.style = FontStyle::Oblique;
+  italic.style = FontStyle::Italic;
+  struct Case {
+    Font font;
+    DWRITE_FONT_WEIGHT weight;
+    DWRITE_FONT_STRETCH stretch;
+    DWRITE_FONT_STYLE style;
+  };
+  const Case cases[] = {
+      {regular, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL, DWRITE_FONT_STYLE_NORMAL},
+      {bold, DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STRETCH_NORMAL, DWRITE_FONT_STYLE_NORMAL},
+      {condensed, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_CONDENSED, DWRITE_FONT_STYLE_NORMAL},
+      {oblique, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL, DWRITE_FONT_STYLE_OBLIQUE},
+      {italic, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL, DWRITE_FONT_STYLE_ITALIC},
+      {Font{"DejaVu Sans", FontWeight::Light}, DWRITE_FONT_WEIGHT_LIGHT, DWRITE_FONT_STRETCH_NORMAL,
+       DWRITE_FONT_STYLE_NORMAL},
+  };
+  std::vector<IDWriteTextFormat*> formats;
+  for (const Case& c : cases) {
+    IDWriteTextFormat* format = text.format(c.font, 19, 24.7f);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetFontWeight(), c.weight);
+    EXPECT_EQ(format->GetFontStretch(), c.stretch);
+    EXPECT_EQ(format->GetFontStyle(), c.style);
+    // The cache hands out one format per font, never another font's.
+    EXPECT_EQ(text.format(c.font, 19, 24.7f), format);
+    EXPECT_EQ(std::count(formats.begin(), formats.end(), format), 0);
+    formats.push_back(format);
+  }
+  // The faces really differ where the system has them (DejaVu ships bold and condensed faces), and
+  // the advance cache keeps them apart.
+  std::string sample = "The quick brown fox";
+  float plain = text.advance(sample, regular, 19);
+  EXPECT_GT(text.advance(sample, bold, 19), plain);
+  EXPECT_LT(text.advance(sample, condensed, 19), plain);
+  EXPECT_FLOAT_EQ(text.advance(sample, regular, 19), plain);
 }
 
 TEST(DirectWriteText, LayoutLinesAreTheRunsTheyMeasure) {
