@@ -385,7 +385,9 @@ TEST(DevicesPage, StickGeometryRingsAndDots) {
         EXPECT_FLOAT_EQ(g.radius, c.radius);
         EXPECT_FLOAT_EQ(g.outer_ring, c.radius * c.preview.outer);
         EXPECT_EQ(g.inner_ring.has_value(), c.inner.has_value());
-        if (g.inner_ring && c.inner) EXPECT_FLOAT_EQ(*g.inner_ring, *c.inner);
+        if (g.inner_ring && c.inner) {
+            EXPECT_FLOAT_EQ(*g.inner_ring, *c.inner);
+        }
         EXPECT_NEAR(g.raw_dot.x, c.raw.x, 1e-3);
         EXPECT_NEAR(g.raw_dot.y, c.raw.y, 1e-3);
         EXPECT_NEAR(g.filtered_dot.x, c.filtered.x, 1e-3);

@@ -481,13 +481,16 @@ TEST(DiagnosticsHosts, SaveRule) {
         Screen& s = p.show();
         EXPECT_EQ(s.shows("Unsaved changes"), c.badge);
         EXPECT_EQ(enabled(s, "Save Hosts [Admin]"), c.save);
-        if (c.save)
+        if (c.save) {
             EXPECT_EQ(only(s.press("Save Hosts [Admin]")),
                       Message(Message::RequestConfirmation{"Replace the Windows hosts file with this text?",
                                                            R(R::Elevated{C::WriteHostsFile{c.text}})}));
+        }
         auto validation = core_model::validate_admin_command(C::WriteHostsFile{c.text});
         EXPECT_EQ(validation.has_value(), c.sentence);
-        if (validation) EXPECT_TRUE(s.shows(*validation));
+        if (validation) {
+            EXPECT_TRUE(s.shows(*validation));
+        }
     }
 }
 

@@ -225,7 +225,7 @@ Element specs_drives_tab(const App& app, const PageSnapshot& data) {
     }
     if (data.system_info) tab.push(rename_card(app, *data.system_info));
     else tab.push(empty_state("Computer name unavailable."));
-    return std::move(tab);
+    return tab;
 }
 
 Element overview_view(const App& app, const PageSnapshot* data) {
