@@ -57,11 +57,31 @@ bool on_screen(HWND window) {
   return GetWindowRect(window, &rect) && IntersectRect(&common, &rect, &screen);
 }
 
-bool painted(HWND window) {
-  if (!on_screen(window) || GetUpdateRect(window, nullptr, FALSE)) return false;
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    if (IsWindowVisible(child) && GetUpdateRect(child, nullptr, FALSE)) return false;
-  return true;
+// The window and its controls in the order printed: the window itself, then by control id.
+constexpr int kSurfaces = 5;
+constexpr std::array<int, kSurfaces> kSurfaceIds{0, zel_launcher::kEditId, zel_launcher::kListId,
+                                                  zel_launcher::kStatusId, zel_launcher::kRestoreButtonId};
+
+int surface_of(HWND control) {
+  const int id = GetDlgCtrlID(control);
+  for (int i = 1; i < kSurfaces; ++i)
+    if (kSurfaceIds[static_cast<std::size_t>(i)] == id) return i;
+  return -1;
+}
+
+// On screen with nothing left to paint; each surface seen unpainted gets the time in `unpainted`.
+bool painted(HWND window, std::array<long long, kSurfaces>& unpainted) {
+  bool done = true;
+  if (!on_screen(window) || GetUpdateRect(window, nullptr, FALSE)) {
+    unpainted[0] = now_ns();
+    done = false;
+  }
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) || !GetUpdateRect(child, nullptr, FALSE)) continue;
+    if (const int i = surface_of(child); i >= 0) unpainted[static_cast<std::size_t>(i)] = now_ns();
+    done = false;
+  }
+  return done;
 }
 
 template <class Condition>
@@ -82,10 +102,16 @@ std::pair<double, double> figures(std::vector<double> samples) {
 
 // The time of one show split at its phase ends (ms); the last entry is the rest until painted.
 using Phases = std::array<double, kPhases + 1>;
+// When the window and each control were last seen unpainted (ms after the request).
+using Surfaces = std::array<double, kSurfaces>;
+struct Round {
+  Phases phases;
+  Surfaces surfaces;
+};
 
 // One hide-then-show round: the milliseconds from the show request to the window painted, split
 // by phase, or nothing when it did not get there in time.
-std::optional<Phases> round_trip(HWND window, UINT show_message, UINT hide_message) {
+std::optional<Round> round_trip(HWND window, UINT show_message, UINT hide_message) {
   PostMessageW(window, hide_message, 0, 0);
   if (!wait_for([&] { return !on_screen(window); })) return std::nullopt;
   // The hide finishes first (without a window manager Wine waits for the unmap a while).
@@ -97,8 +123,10 @@ std::optional<Phases> round_trip(HWND window, UINT show_message, UINT hide_messa
   SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
   for (auto& end : g_phase_end) end.store(0);
   const long long start = now_ns();
+  std::array<long long, kSurfaces> unpainted;
+  unpainted.fill(start);
   PostMessageW(window, show_message, 0, 0);
-  if (!wait_for([&] { return painted(window); })) return std::nullopt;
+  if (!wait_for([&] { return painted(window, unpainted); })) return std::nullopt;
   const long long end = now_ns();
   // A phase that did not happen takes nothing; the rest runs from the last one that did.
   Phases phases{};
@@ -110,7 +138,9 @@ std::optional<Phases> round_trip(HWND window, UINT show_message, UINT hide_messa
     last = at;
   }
   phases[kPhases] = static_cast<double>(end - last) / 1e6;
-  return phases;
+  Surfaces surfaces{};
+  for (std::size_t i = 0; i < surfaces.size(); ++i) surfaces[i] = static_cast<double>(unpainted[i] - start) / 1e6;
+  return Round{phases, surfaces};
 }
 
 double total_of(const Phases& phases) {
@@ -119,9 +149,10 @@ double total_of(const Phases& phases) {
   return total;
 }
 
-// Medians of each phase over the rounds.
-Phases phase_medians(const std::vector<Phases>& rounds) {
-  Phases medians{};
+// Medians of each entry over the rounds.
+template <class Entries>
+Entries medians_of(const std::vector<Entries>& rounds) {
+  Entries medians{};
   for (std::size_t i = 0; i < medians.size(); ++i) {
     std::vector<double> samples;
     for (const auto& round : rounds) samples.push_back(round[i]);
@@ -205,15 +236,17 @@ int main(int argc, char** argv) {
   // Rounds alternate between the two windows so both see the same load on the machine.
   std::vector<double> palette_samples, blank_samples;
   std::vector<Phases> palette_phases, blank_phases;
+  std::vector<Surfaces> palette_surfaces;
   for (int round = 0; round < kWarmUp + rounds; ++round) {
     const auto p = round_trip(palette, kLauncherShow, WM_CLOSE);
     const auto b = round_trip(blank, kShowBlank, WM_CLOSE);
     if (!p || !b) break;
     if (round < kWarmUp) continue;
-    palette_samples.push_back(total_of(*p));
-    blank_samples.push_back(total_of(*b));
-    palette_phases.push_back(*p);
-    blank_phases.push_back(*b);
+    palette_samples.push_back(total_of(p->phases));
+    blank_samples.push_back(total_of(b->phases));
+    palette_phases.push_back(p->phases);
+    blank_phases.push_back(b->phases);
+    palette_surfaces.push_back(p->surfaces);
   }
   PostMessageW(palette, kLauncherQuit, 0, 0);
   PostMessageW(blank, kQuitBlank, 0, 0);
@@ -232,8 +265,8 @@ int main(int argc, char** argv) {
   std::printf("ratio of medians: %.2fx (aim: at most 2x)\n", palette_median / blank_median);
   // Where the time goes, median of each phase; the empty window's delivery, map and paint are
   // Wine's own floor for the same steps.
-  const Phases p = phase_medians(palette_phases);
-  const Phases b = phase_medians(blank_phases);
+  const Phases p = medians_of(palette_phases);
+  const Phases b = medians_of(blank_phases);
   const auto at = [](const Phases& phases, ShowPhase phase) { return phases[static_cast<std::size_t>(phase)]; };
   std::printf("phase medians (ms)        palette   empty window (Wine's floor)\n");
   std::printf("  request delivered      %8.2f   %8.2f\n", at(p, ShowPhase::Begin), at(b, ShowPhase::Begin));
@@ -243,5 +276,10 @@ int main(int argc, char** argv) {
   std::printf("  own paint              %8.2f   %8.2f\n", at(p, ShowPhase::Painted), at(b, ShowPhase::Painted));
   std::printf("  foreground and focus   %8.2f\n", at(p, ShowPhase::Focused));
   std::printf("  rest until all painted %8.2f   %8.2f\n", p[kPhases], b[kPhases]);
+  // The rest is the window thread's later paints: when each surface was last seen unpainted.
+  const Surfaces s = medians_of(palette_surfaces);
+  std::printf("palette surfaces last unpainted, median ms after the request: window %.2f, search field %.2f, "
+              "list %.2f, status line %.2f, button %.2f\n",
+              s[0], s[1], s[2], s[3], s[4]);
   return 0;
 }
