@@ -32,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDefaultRounds = 25;
 constexpr int kWarmUp = 3;
 constexpr int kSettleMs = 100;
+constexpr int kLookPauseUs = 200;
 constexpr UINT kShowBlank = WM_APP + 1;
 constexpr UINT kQuitBlank = WM_APP + 2;
 
@@ -89,7 +90,9 @@ bool wait_for(Condition condition) {
   const auto end = Clock::now() + std::chrono::seconds(30);
   while (!condition()) {
     if (Clock::now() > end) return false;
-    std::this_thread::yield();
+    // Each look is a round trip to the window server, which the shown window's own work also
+    // needs: a short pause between looks keeps the watch from slowing what it watches.
+    std::this_thread::sleep_for(std::chrono::microseconds(kLookPauseUs));
   }
   return true;
 }
