@@ -6,4 +6,4 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 exe="$here/build/windows/bench/bench_win_palette_latency.exe"
 [ -f "$exe" ] || { echo "palette-latency: $exe is not built (make windows)" >&2; exit 1; }
-exec bash "$here/scripts/with-wine.sh" "$here/scripts/wine-test.sh" "$exe"
+exec bash "$here/scripts/with-wine.sh" "$here/scripts/wine-test.sh" "$exe" "$@"

@@ -78,6 +78,7 @@ struct PaletteState {
   bool menu_open = false;
   bool status_pinned = false;
   std::uint8_t theme = 2;  // 0 dark, 1 light, 2 not yet applied
+  bool parked = false;     // hidden from the user, but kept mapped off-screen (src/win)
 };
 
 // The controls and the system as the search cycle uses them.

@@ -18,13 +18,6 @@ constexpr DWORD kCornerAttribute = 33;      // corner preference
 constexpr DWORD kBorderColorAttribute = 34; // border colour
 constexpr DWORD kRoundCorners = 2;
 
-void set_window_attribute(HWND window, DWORD attribute, const void* value, DWORD size) {
-  using SetAttribute = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
-  static const auto library = win_api::SystemLibrary::load(L"dwmapi.dll");
-  static SetAttribute* const set = library ? library->function<SetAttribute>("DwmSetWindowAttribute") : nullptr;
-  if (set) (void)set(window, attribute, value, size);
-}
-
 const win_api::Result<win_api::SystemLibrary>& uxtheme() {
   static const auto library = win_api::SystemLibrary::load(L"uxtheme.dll");
   return library;
@@ -64,6 +57,13 @@ void delete_object(HGDIOBJ object) {
 }
 
 }  // namespace
+
+void set_window_attribute(HWND window, DWORD attribute, const void* value, DWORD size) {
+  using SetAttribute = HRESULT WINAPI(HWND, DWORD, LPCVOID, DWORD);
+  static const auto library = win_api::SystemLibrary::load(L"dwmapi.dll");
+  static SetAttribute* const set = library ? library->function<SetAttribute>("DwmSetWindowAttribute") : nullptr;
+  if (set) (void)set(window, attribute, value, size);
+}
 
 COLORREF colorref(Rgb color) { return RGB(color.r, color.g, color.b); }
 
@@ -162,8 +162,14 @@ void layout_palette(PaletteState& state) {
   }
   const auto geometry = palette_geometry(state);
   if (!geometry) return;
-  const auto place = [](HWND control, const PixelRect& r) {
-    (void)MoveWindow(control, r.left, r.top, std::max(r.width(), 1), std::max(r.height(), 1), TRUE);
+  // A control already in its place is left alone: each move repaints the window behind it.
+  const auto place = [&state](HWND control, const PixelRect& r) {
+    const int w = std::max(r.width(), 1), h = std::max(r.height(), 1);
+    RECT now{};
+    if (GetWindowRect(control, &now) && MapWindowPoints(HWND_DESKTOP, state.hwnd, reinterpret_cast<POINT*>(&now), 2) &&
+        now.left == r.left && now.top == r.top && now.right - now.left == w && now.bottom - now.top == h)
+      return;
+    (void)MoveWindow(control, r.left, r.top, w, h, TRUE);
   };
   place(state.edit, geometry->edit);
   place(state.list, geometry->list);

@@ -3,6 +3,8 @@
 // message loop.
 #include <windows.h>
 #include <commctrl.h>
+#include <shobjidl.h>
+#include <atomic>
 #include <cstdio>
 
 #include "activation.h"
@@ -12,6 +14,7 @@
 #include "win/launcher_win.h"
 #include "win/palette_window.h"
 #include "win/system_library.h"
+#include "win_api/com.h"
 #include "win_api/error_text.h"
 #include "win_api/process_runner.h"
 #include "win_api/reg.h"
@@ -21,8 +24,22 @@ namespace {
 
 // The UI thread's palette; installed once, after it is finished.
 thread_local PaletteState* t_palette = nullptr;
+// The erase BeginPaint asks for is left to the paint that follows at once over the same surface.
+thread_local bool t_in_begin_paint = false;
 
 constexpr UINT kCueBanner = 0x1501;  // EM_SETCUEBANNER
+constexpr DWORD kCloakAttribute = 13;  // DWMWA_CLOAK
+constexpr int kParkingMargin = 64;
+
+// The taskbar's list of buttons, for the palette's own (see set_taskbar_button); none when the
+// shell does not offer it.
+thread_local win_api::ComPtr<ITaskbarList> t_taskbar;
+
+std::atomic<ShowProbe> g_show_probe{nullptr};
+
+void report_phase(ShowPhase phase) {
+  if (const ShowProbe probe = g_show_probe.load(std::memory_order_relaxed)) probe(phase);
+}
 
 // A failure of a background thread, handed to the window thread.
 void report_failure(const std::shared_ptr<ActivationNotice>& notice, HWND window, std::string text) {
@@ -31,6 +48,62 @@ void report_failure(const std::shared_ptr<ActivationNotice>& notice, HWND window
     notice->text = std::move(text);
   }
   (void)PostMessageW(window, kLauncherActivationFailed, 0, 0);
+}
+
+// Hidden palettes stay mapped, parked: showing one then only moves it on-screen, which costs the
+// window system far less than mapping it (most of a show's time otherwise). A parked palette is
+// outside every monitor, disabled (no click or key reaches it), a tool window (no taskbar button,
+// not in Alt+Tab) and cloaked where the compositor offers it, so to the user it is hidden.
+bool palette_shown(const PaletteState& state) { return !state.parked && IsWindowVisible(state.hwnd); }
+
+// Above and to the left of the virtual screen of the monitors attached now, clear of all of them.
+POINT parking_spot(HWND window) {
+  RECT rect{};
+  (void)GetWindowRect(window, &rect);
+  return POINT{GetSystemMetrics(SM_XVIRTUALSCREEN) - (rect.right - rect.left) - kParkingMargin,
+               GetSystemMetrics(SM_YVIRTUALSCREEN) - (rect.bottom - rect.top) - kParkingMargin};
+}
+
+void set_cloak(HWND window, bool cloaked) {
+  const BOOL value = cloaked ? TRUE : FALSE;
+  set_window_attribute(window, kCloakAttribute, &value, sizeof value);
+}
+
+// The taskbar does not notice the style change of a window that stays mapped, so the shown
+// palette's button is added and the parked one's removed explicitly.
+void set_taskbar_button(HWND window, bool present) {
+  if (!t_taskbar) return;
+  (void)(present ? t_taskbar->AddTab(window) : t_taskbar->DeleteTab(window));
+}
+
+void set_app_window(HWND window, bool app) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  const LONG_PTR wanted = app ? (style & ~WS_EX_TOOLWINDOW) | WS_EX_APPWINDOW : (style & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW;
+  if (wanted != style) (void)SetWindowLongPtrW(window, GWL_EXSTYLE, wanted);
+}
+
+void park_palette(PaletteState& state) {
+  const HWND window = state.hwnd;
+  if (!state.parked && IsWindowVisible(window) && GetForegroundWindow() == window) {
+    // The activation goes on to another window exactly as when a shown palette is hidden.
+    ShowWindow(window, SW_HIDE);
+    if (state.parked) return;  // the deactivation parked it already
+  }
+  state.parked = true;
+  set_cloak(window, true);
+  (void)EnableWindow(window, FALSE);
+  set_taskbar_button(window, false);
+  set_app_window(window, false);
+  const POINT spot = parking_spot(window);
+  (void)SetWindowPos(window, nullptr, spot.x, spot.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// Back from the parking spot: the caller places it on a monitor and paints it.
+void unpark_palette(PaletteState& state) {
+  state.parked = false;
+  set_app_window(state.hwnd, true);
+  (void)EnableWindow(state.hwnd, TRUE);
 }
 
 class WinPaletteView final : public PaletteView {
@@ -63,10 +136,10 @@ class WinPaletteView final : public PaletteView {
   void set_top_index(int row) override { SendMessageW(s->list, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0); }
   void invalidate_list(bool erase) override { InvalidateRect(s->list, nullptr, erase ? TRUE : FALSE); }
   void write_status(std::string_view text) override { set_window_text(s->status, text); }
-  bool palette_visible() override { return IsWindowVisible(s->hwnd) != FALSE; }
+  bool palette_visible() override { return palette_shown(*s); }
   void hide_window() override {
     (void)KillTimer(s->hwnd, kRefreshTimer);
-    ShowWindow(s->hwnd, SW_HIDE);
+    park_palette(*s);
   }
   void show_window() override { show_launcher_window(*s); }
   void start_refresh_timer() override { (void)SetTimer(s->hwnd, kRefreshTimer, kRefreshMs, nullptr); }
@@ -162,7 +235,10 @@ LRESULT handle_message(PaletteState& state, HWND window, UINT message, WPARAM wp
       return DefWindowProcW(window, message, wparam, lparam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      if (HDC hdc = BeginPaint(window, &paint)) paint_palette(state, hdc);
+      t_in_begin_paint = true;
+      HDC hdc = BeginPaint(window, &paint);
+      t_in_begin_paint = false;
+      if (hdc) paint_palette(state, hdc);
       EndPaint(window, &paint);
       return 0;
     }
@@ -170,7 +246,7 @@ LRESULT handle_message(PaletteState& state, HWND window, UINT message, WPARAM wp
       hide_launcher_window(state);
       return 0;
     case WM_ERASEBKGND:
-      paint_palette(state, reinterpret_cast<HDC>(wparam));
+      if (!t_in_begin_paint) paint_palette(state, reinterpret_cast<HDC>(wparam));
       return 1;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:
@@ -241,12 +317,17 @@ LRESULT handle_message(PaletteState& state, HWND window, UINT message, WPARAM wp
       SetFocus(state.edit);
       return 0;
     case WM_DPICHANGED: {
-      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam))
+      // A parked palette stays put; the next show sizes it for its monitor.
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lparam); suggested && !state.parked)
         (void)SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                            suggested->bottom - suggested->top, SWP_NOACTIVATE | SWP_NOZORDER);
       layout_palette(state);
       return 0;
     }
+    case WM_DISPLAYCHANGE:
+      // The monitors changed: the parking spot is recomputed from the new ones.
+      if (state.parked) park_palette(state);
+      return DefWindowProcW(window, message, wparam, lparam);
     case kLauncherShow:
       show_launcher_window(state);
       return 0;
@@ -309,10 +390,17 @@ void invalidate_search_box(PaletteState& state) {
 
 void hide_launcher_window(PaletteState& state) { hide_launcher_window(state, view_of(state)); }
 
+void set_show_probe(ShowProbe probe) { g_show_probe.store(probe); }
+
 void show_launcher_window(PaletteState& state) {
+  report_phase(ShowPhase::Begin);
   apply_theme(state, false);
   const HWND foreground = GetForegroundWindow();
-  if (!IsWindowVisible(state.hwnd)) {
+  const bool parked = state.parked;
+  if (!palette_shown(state)) {
+    // Emptied while nobody sees it, then placed.
+    reset_for_show(state, view_of(state));
+    report_phase(ShowPhase::Reset);
     HMONITOR monitor;
     if (foreground) {
       monitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
@@ -323,16 +411,30 @@ void show_launcher_window(PaletteState& state) {
     }
     MONITORINFO info{};
     info.cbSize = sizeof(info);
+    std::optional<PixelRect> place;
     if (monitor && GetMonitorInfoW(monitor, &info)) {
       const PixelRect work{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-      const PixelRect place = place_palette(work, monitor_dpi(monitor));
-      (void)SetWindowPos(state.hwnd, HWND_TOPMOST, place.left, place.top, place.width(), place.height(), SWP_NOACTIVATE);
+      place = place_palette(work, monitor_dpi(monitor));
+    } else if (RECT area; parked && SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+      // Left where it was, a parked palette would stay out of sight: the primary work area instead.
+      place = place_palette(PixelRect{area.left, area.top, area.right, area.bottom}, 96);
+    }
+    if (place) {
+      if (parked) unpark_palette(state);
+      (void)SetWindowPos(state.hwnd, HWND_TOPMOST, place->left, place->top, place->width(), place->height(),
+                         SWP_NOACTIVATE);
       layout_palette(state);
     }
-    reset_for_show(state, view_of(state));
+    report_phase(ShowPhase::Placed);
   }
-  ShowWindow(state.hwnd, SW_SHOWNOACTIVATE);
+  ShowWindow(state.hwnd, SW_SHOWNOACTIVATE);  // maps it unless it comes from the parking spot
+  report_phase(ShowPhase::Mapped);
   UpdateWindow(state.hwnd);
+  if (parked && !state.parked) {
+    set_cloak(state.hwnd, false);
+    set_taskbar_button(state.hwnd, true);
+  }
+  report_phase(ShowPhase::Painted);
   if (foreground != state.hwnd && !SetForegroundWindow(state.hwnd)) {
     const DWORD foreground_thread = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
     const DWORD current = GetCurrentThreadId();
@@ -345,6 +447,7 @@ void show_launcher_window(PaletteState& state) {
   }
   SetFocus(state.edit);
   SendMessageW(state.edit, EM_SETSEL, 0, -1);
+  report_phase(ShowPhase::Focused);
 }
 
 void spawn_restore(PaletteState& state) {
@@ -400,8 +503,17 @@ win_api::Result<std::optional<win_api::OwnedHandle>> claim_resident_instance() {
 }
 
 win_api::Status run_resident(LauncherEngine engine) {
+  // COM for the taskbar's button list only; failures leave the palette without it.
+  const auto apartment = win_api::ComApartment::enter(win_api::ComThreading::ApartmentThreaded);
+  if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                                 t_taskbar.put_void())) &&
+      FAILED(t_taskbar->HrInit()))
+    t_taskbar.reset();
   struct Leave {
-    ~Leave() { t_palette = nullptr; }
+    ~Leave() {
+      t_palette = nullptr;
+      t_taskbar.reset();
+    }
   } leave;
 
   set_dpi_awareness();
@@ -472,6 +584,8 @@ win_api::Status run_resident(LauncherEngine engine) {
       });
   if (!searching) return win_api::fail(win_api::os_error_text_of(ERROR_NOT_ENOUGH_MEMORY));
 
+  // Hidden from the start, parked like every hidden palette.
+  park_palette(state);
   install_palette(state);
   auto hook = start_hook_thread(instance, window);
   if (!hook) return win_api::fail(hook.error());

@@ -59,6 +59,11 @@ void set_window_text(HWND window, std::string_view utf8);
 // Key and mouse handling before dispatch; true when the message must not be dispatched.
 bool pretranslate_key(PaletteState& state, MSG& message);
 void invalidate_search_box(PaletteState& state);
+// The steps of a show, reported as each ends to a probe the latency benchmark installs; no probe
+// is installed in the program.
+enum class ShowPhase : int { Begin, Reset, Placed, Mapped, Painted, Focused, Count };
+using ShowProbe = void (*)(ShowPhase);
+void set_show_probe(ShowProbe probe);
 
 // ---- Theme, fonts, geometry (palette_theme.cpp) ------------------------------------------------
 
@@ -69,6 +74,8 @@ void choose_font_faces(PaletteState& state);
 void layout_palette(PaletteState& state);
 std::optional<PaletteGeometry> palette_geometry(const PaletteState& state);
 COLORREF colorref(Rgb color);
+// DwmSetWindowAttribute where the compositor is there; nothing otherwise.
+void set_window_attribute(HWND window, DWORD attribute, const void* value, DWORD size);
 
 // ---- Painting (palette_paint.cpp) --------------------------------------------------------------
 

@@ -41,6 +41,37 @@ bool eventually(const std::function<bool()>& condition) {
 
 HWND palette_window() { return FindWindowW(L"ZelLauncherPalette.v1", nullptr); }
 
+bool on_a_monitor(HWND window) {
+  RECT rect, common;
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  return GetWindowRect(window, &rect) && IntersectRect(&common, &rect, &screen);
+}
+
+// What the user gets of the palette: shown, it is on a monitor, takes input and is an app window
+// (taskbar, Alt+Tab); hidden, it is unmapped, or mapped but off every monitor, disabled and a
+// tool window.
+bool shown_to_user(HWND window) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  return IsWindowVisible(window) && IsWindowEnabled(window) && on_a_monitor(window) &&
+         (style & WS_EX_APPWINDOW) && !(style & WS_EX_TOOLWINDOW);
+}
+
+bool hidden_from_user(HWND window) {
+  if (!IsWindowVisible(window)) return true;
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  return !IsWindowEnabled(window) && !on_a_monitor(window) && !(style & WS_EX_APPWINDOW) &&
+         (style & WS_EX_TOOLWINDOW) && GetForegroundWindow() != window;
+}
+
+// The control with the keyboard focus on the window's thread.
+HWND focus_of(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
 std::string control_text(HWND control) {
   wchar_t buffer[1024] = {};
   DWORD_PTR copied = 0;
@@ -181,7 +212,7 @@ TEST_F(LauncherProgram, InstallShowUninstall) {
   const HWND window = palette_window();
   ASSERT_TRUE(window);
   EXPECT_TRUE(GetPropW(window, L"ZelLauncherReady.v1"));
-  EXPECT_FALSE(IsWindowVisible(window));  // installing does not show the palette
+  EXPECT_TRUE(hidden_from_user(window));  // installing does not show the palette
   const std::string command = startup_command(utf8(folder.launcher()));
   EXPECT_EQ(read_string(kRunKeyPath, kRunValueName), command);
   EXPECT_EQ(read_dword(kSearchKeyPath, kTaskbarModeValue), 0u);
@@ -195,7 +226,20 @@ TEST_F(LauncherProgram, InstallShowUninstall) {
 
   const auto show = folder.run({"--show"});
   EXPECT_EQ(show.exit_code, 0u) << show.error;
-  EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+  EXPECT_TRUE(eventually([&] { return shown_to_user(window); }));
+  EXPECT_TRUE(eventually([&] { return focus_of(window) == GetDlgItem(window, 1001); }));
+  // Hidden and shown again, over and over: each show comes back with the focus in the query box.
+  for (int round = 0; round < 3; ++round) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(eventually([&] { return hidden_from_user(window); })) << round;
+    // A change of monitors while hidden keeps it off every monitor.
+    PostMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1600, 1000));
+    send(window, WM_NULL, 0, 0);
+    EXPECT_TRUE(hidden_from_user(window)) << round;
+    EXPECT_EQ(folder.run({"--show"}).exit_code, 0u);
+    EXPECT_TRUE(eventually([&] { return shown_to_user(window); })) << round;
+    EXPECT_TRUE(eventually([&] { return focus_of(window) == GetDlgItem(window, 1001); })) << round;
+  }
 
   // The stored files the uninstall removes.
   fs::create_directories(folder.data());
@@ -352,7 +396,7 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
   const HWND window = palette_window();
   ASSERT_TRUE(window);
   ASSERT_EQ(folder.run({"--show"}).exit_code, 0u);
-  ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+  ASSERT_TRUE(eventually([&] { return shown_to_user(window); }));
 
   const std::string expected = first_setting_for("settings:earbuds");
   ASSERT_FALSE(expected.empty());
@@ -364,7 +408,7 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "--open-setting\n" + expected + "\n");
-  EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) == FALSE; }));
+  EXPECT_TRUE(eventually([&] { return hidden_from_user(window); }));
   // The choice is remembered for the query.
   EXPECT_TRUE(eventually([&] { return fs::exists(folder.data() / "launcher-mru.tsv"); }));
 
@@ -375,13 +419,13 @@ TEST_F(LauncherProgram, SettingOpensInZelAppAndAFailureIsShown) {
     return fs::remove(folder.app(), ignored) || !fs::exists(folder.app());
   }));
   PostMessageW(window, WM_APP + 1, 0, 0);
-  ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+  ASSERT_TRUE(eventually([&] { return shown_to_user(window); }));
   type_and_wait_for_rows(window, L"settings:earbuds");
   press_enter(window);
   const HWND status = GetDlgItem(window, 1003);
   const std::string prefix = "Couldn't start " + utf8(folder.app()) + ": ";
   EXPECT_TRUE(eventually([&] { return control_text(status).rfind(prefix, 0) == 0; })) << control_text(status);
-  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(shown_to_user(window));
 
   EXPECT_EQ(folder.run({"--uninstall"}).exit_code, 0u);
   EXPECT_FALSE(palette_window());
