@@ -78,6 +78,11 @@ void scan_block(const char* p, std::size_t begin, std::size_t end, std::uint32_t
         if (i + k <= end && p[i] == needle.front() && p[i + k - 1] == needle.back()) hits |= 1ull << (i - o);
     }
     if (skip_until > o) hits &= from_bit(skip_until - o);
+    // Candidates whose middle bytes differ are dropped before anything is counted.
+    const auto holds_needle = [&](std::size_t at) {
+      return k <= 2 || std::memcmp(p + at + 1, needle.data() + 1, k - 2) == 0;
+    };
+    while (hits != 0 && !holds_needle(o + static_cast<std::size_t>(__builtin_ctzll(hits)))) hits &= hits - 1;
     if (hits == 0) continue;
     // A chunk with a candidate: count the name ends up to it, then read its own from a mask.
     if (counted_to < o) {
@@ -102,7 +107,7 @@ void scan_block(const char* p, std::size_t begin, std::size_t end, std::uint32_t
     while (hits != 0) {
       const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(hits));
       const std::size_t at = o + bit;
-      if (k > 2 && std::memcmp(p + at + 1, needle.data() + 1, k - 2) != 0) {
+      if (!holds_needle(at)) {
         hits &= hits - 1;
         continue;
       }
