@@ -562,12 +562,17 @@ bool parse_chunk(FileIndex& index, Filler& names, Filler& folded, std::string_vi
 // and a name stored as UTF-8 gives as many display and folded bytes (one more for the NUL) as it
 // takes. Names stored as UTF-16, and letters whose lower case is longer, are rare enough to grow
 // the buffers instead. Untouched room costs address space only: pages are taken as they are
-// filled.
+// filled. When the system cannot give that much room, the buffers grow as they fill instead, so a
+// very large index still loads.
 void reserve_for_file(FileIndex& index, std::uint64_t file_size) {
   const std::uint64_t plain = file_size > kIndexMagic.size() + 8 ? file_size - kIndexMagic.size() - 8 : 0;
-  index.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain / 7, kNoEntry)));
-  index.names.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
-  index.folded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
+  try {
+    index.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain / 7, kNoEntry)));
+    index.names.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
+    index.folded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 std::optional<FileIndex> load_chunks(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {

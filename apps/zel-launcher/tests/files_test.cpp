@@ -205,6 +205,29 @@ TEST_F(IndexFile, LoadedNamesEqualAddedOnes) {
   expect_round_trip(index);
 }
 
+// The loader reserves its buffers from the file's size; plain bytes far larger than the file (a
+// protection that shrinks what it stores) make the buffers grow instead, with the same result.
+TEST_F(IndexFile, PlainBytesBeyondTheFileSizeStillLoad) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  for (int i = 0; i < 30000; ++i) add(index, c, "A Rather Long Folder Name Number " + std::to_string(i));
+  std::vector<std::string> stored;
+  const auto by_token = [&](std::string_view bytes, bool protect) {
+    if (protect) {
+      stored.emplace_back(bytes);
+      return ProtectResult{true, "#" + std::to_string(stored.size() - 1), 0};
+    }
+    return ProtectResult{true, stored.at(std::stoul(std::string(bytes.substr(1)))), 0};
+  };
+  ASSERT_TRUE(write_file_index(index, path(), standard_file_system(), by_token));
+  ASSERT_LT(read_all(path()).size(), 1000u);
+  const auto loaded = load_file_index(path(), standard_file_system(), by_token);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->entries, index.entries);
+  EXPECT_EQ(loaded->names, index.names);
+  EXPECT_EQ(loaded->folded, index.folded);
+}
+
 // Builds a file from plain records with the fake protection, one chunk per element.
 std::string file_of(const std::vector<std::string>& plain_chunks, bool end_mark = true) {
   std::string out(kIndexMagic);
