@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <stdexcept>
 
 #include "core_model/text.h"
 #include "core_model/winpath.h"
