@@ -197,30 +197,51 @@ void BM_LoadIndex(benchmark::State& state) {
     write_file_index(index, scratch_file(), standard_file_system(), pass_through);
   }
   double megabytes = 0, capacity_megabytes = 0;
-  std::vector<double> load_ms, fill_ms, read_ms;
+  std::size_t bytes = 0;
+  std::vector<double> load_ms, fill_ms, read_ms, warm_ms;
+  const auto timed_load = [&](std::vector<double>& into) {
+    const auto start = std::chrono::steady_clock::now();
+    auto loaded = load_file_index(scratch_file(), standard_file_system(), pass_through);
+    into.push_back(ms_since(start));
+    if (!loaded) return false;
+    bytes = index_bytes(*loaded);
+    megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    capacity_megabytes = index_megabytes(*loaded);
+    return true;
+  };
+  const auto timed_fill = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      std::string fresh(bytes, 'x');
+      benchmark::DoNotOptimize(fresh.data());
+    }
+    fill_ms.push_back(ms_since(start));
+  };
   for (auto _ : state) {
-    for (int round = 0; round < 15; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      auto loaded = load_file_index(scratch_file(), standard_file_system(), pass_through);
-      load_ms.push_back(ms_since(start));
-      if (!loaded) {
+    if (!timed_load(load_ms)) {
+      state.SkipWithError("load failed");
+      return;
+    }
+    load_ms.clear();
+    // The floor goes first in every other round, so neither side always follows the other.
+    for (int round = 0; round < 21; ++round) {
+      if (round % 2 == 1) timed_fill();
+      if (!timed_load(load_ms)) {
         state.SkipWithError("load failed");
         return;
       }
-      const std::size_t bytes = index_bytes(*loaded);
-      megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
-      capacity_megabytes = index_megabytes(*loaded);
-      loaded.reset();
-      start = std::chrono::steady_clock::now();
-      {
-        std::string fresh(bytes, 'x');
-        benchmark::DoNotOptimize(fresh.data());
-      }
-      fill_ms.push_back(ms_since(start));
-      start = std::chrono::steady_clock::now();
+      if (round % 2 == 0) timed_fill();
+      const auto start = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(read_chunks_only(scratch_file()));
       read_ms.push_back(ms_since(start));
     }
+    // The load's own work apart from taking fresh pages: loads into memory an earlier load freed,
+    // which the C library keeps (no separate mappings, nothing given back).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    for (int round = 0; round < 8; ++round) timed_load(warm_ms);
+    warm_ms.erase(warm_ms.begin());
+    mallopt(M_MMAP_MAX, 65536);
   }
   const double ratio = median(load_ms) / median(fill_ms);
   state.counters["index_MB"] = megabytes;
@@ -228,12 +249,13 @@ void BM_LoadIndex(benchmark::State& state) {
   state.counters["load_median_ms"] = median(load_ms);
   state.counters["fill_median_ms"] = median(fill_ms);
   state.counters["read_median_ms"] = median(read_ms);
+  state.counters["warm_load_median_ms"] = median(warm_ms);
   state.counters["load_per_fill"] = ratio;
   std::printf("\nloading 1,000,000 entries (%.1f MB held, %.1f MB reserved): median %.2f ms; filling %.1f MB of "
-              "fresh memory: median %.2f ms; load/fill %.2f (aim <= 1.30); reading the file alone: median %.2f ms "
-              "(%zu rounds)\n",
-              megabytes, capacity_megabytes, median(load_ms), megabytes, median(fill_ms), ratio, median(read_ms),
-              load_ms.size());
+              "fresh memory: median %.2f ms; load/fill %.2f (aim <= 1.30) over %zu rounds each\n"
+              "phases: reading the file alone %.2f ms; loading into memory already taken %.2f ms\n",
+              megabytes, capacity_megabytes, median(load_ms), megabytes, median(fill_ms), ratio, load_ms.size(),
+              median(read_ms), median(warm_ms));
 }
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
