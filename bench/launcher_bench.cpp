@@ -1,7 +1,8 @@
 // Figures of the launcher's engine over a synthetic index of 1,000,000 names.
 // Targets on the reference machine: adding all entries <= 1.0 s; save <= 0.5 s and load <= 0.3 s
-// with a pass-through protector; loaded index <= 60 MB; every file search within 3x of a tight
-// scan of the same folded names (a query that matches nothing within one pass); a keystroke to
+// with a pass-through protector and within 1.3x of filling the memory it holds; loaded index
+// <= 60 MB; every file search within 3x of a tight scan of the same folded names (a query that
+// matches nothing within one pass) and misses no slower than the previous search loop; a keystroke to
 // the first published batch <= 20 ms and to the final batch <= 60 ms (1,000,000 files, 300 apps,
 // 40 windows, three-letter queries); 10,000 watcher events applied <= 50 ms; match_score
 // >= 5 M calls/s.
@@ -13,12 +14,18 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <mutex>
+#include <shared_mutex>
 #include <random>
 #include <thread>
 #include <unordered_set>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core_model/settings_catalog.h"
 #include "engine.h"
@@ -148,36 +155,109 @@ void BM_SaveIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The bytes a loaded index holds (what its load writes), and what its buffers have room for.
+std::size_t index_bytes(const FileIndex& index) {
+  std::size_t bytes = index.entries.size() * sizeof(IndexEntry) + index.names.size() + index.folded.size();
+  for (const auto& [i, name] : index.exact_names) bytes += name.size();
+  return bytes;
+}
+
+// Reads the file and passes each chunk through the protector as the loader does, without parsing:
+// the share of a load that is the file itself.
+std::size_t read_chunks_only(const std::string& path) {
+  auto file = standard_file_system().open(path);
+  std::string blob;
+  std::size_t plain = 0;
+  char head[8];
+  if (!file || file->read(head, 8) != std::optional<std::size_t>(8)) return 0;
+  for (;;) {
+    char length_bytes[4];
+    if (file->read(length_bytes, 4) != std::optional<std::size_t>(4)) return 0;
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(length_bytes[i]);
+    if (length == 0) return plain;
+    blob.resize(length);
+    if (file->read(blob.data(), length) != std::optional<std::size_t>(length)) return 0;
+    plain += pass_through(blob, false).bytes.size();
+  }
+}
+
+// Each round loads the index, fills as much fresh memory as the loaded index holds (the floor: the
+// page faults and stores any load must pay) and reads the file without parsing it, in turn, so
+// the machine's load weighs on all three alike; the medians and their ratio are printed.
 void BM_LoadIndex(benchmark::State& state) {
+  // A launcher loads its index once, into memory it has never touched. Without a fixed threshold
+  // the C library would serve later rounds from memory the previous round freed, which is already
+  // faulted in and would make the load look cheaper than it is; with it every large buffer of every
+  // round (and the floor's) is fresh memory from the system.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
   {
     const FileIndex index = build_index();
     write_file_index(index, scratch_file(), standard_file_system(), pass_through);
   }
-  double megabytes = 0;
-  std::vector<double> load_ms;
-  for (auto _ : state) {
+  double megabytes = 0, capacity_megabytes = 0;
+  std::size_t bytes = 0;
+  std::vector<double> load_ms, fill_ms, read_ms, warm_ms;
+  const auto timed_load = [&](std::vector<double>& into) {
     const auto start = std::chrono::steady_clock::now();
     auto loaded = load_file_index(scratch_file(), standard_file_system(), pass_through);
-    load_ms.push_back(ms_since(start));
-    if (!loaded) {
-      state.SkipWithError("load failed");
-      break;
+    into.push_back(ms_since(start));
+    if (!loaded) return false;
+    bytes = index_bytes(*loaded);
+    megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    capacity_megabytes = index_megabytes(*loaded);
+    return true;
+  };
+  const auto timed_fill = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      std::string fresh(bytes, 'x');
+      benchmark::DoNotOptimize(fresh.data());
     }
-    megabytes = index_megabytes(*loaded);
+    fill_ms.push_back(ms_since(start));
+  };
+  for (auto _ : state) {
+    if (!timed_load(load_ms)) {
+      state.SkipWithError("load failed");
+      return;
+    }
+    load_ms.clear();
+    // The floor goes first in every other round, so neither side always follows the other.
+    for (int round = 0; round < 21; ++round) {
+      if (round % 2 == 1) timed_fill();
+      if (!timed_load(load_ms)) {
+        state.SkipWithError("load failed");
+        return;
+      }
+      if (round % 2 == 0) timed_fill();
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(read_chunks_only(scratch_file()));
+      read_ms.push_back(ms_since(start));
+    }
+    // The load's own work apart from taking fresh pages: loads into memory an earlier load freed,
+    // which the C library keeps (no separate mappings, nothing given back).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    for (int round = 0; round < 8; ++round) timed_load(warm_ms);
+    warm_ms.erase(warm_ms.begin());
+    mallopt(M_MMAP_MAX, 65536);
   }
-  // What merely taking the same amount of fresh memory costs on this machine, for comparison.
-  const auto start = std::chrono::steady_clock::now();
-  {
-    std::string fresh(static_cast<std::size_t>(megabytes * 1024 * 1024), 'x');
-    benchmark::DoNotOptimize(fresh.data());
-  }
-  const double touch_ms = ms_since(start);
+  const double ratio = median(load_ms) / median(fill_ms);
   state.counters["index_MB"] = megabytes;
+  state.counters["capacity_MB"] = capacity_megabytes;
   state.counters["load_median_ms"] = median(load_ms);
-  std::printf("\nloading 1,000,000 entries: median %.1f ms; filling %.1f MB of fresh memory alone: %.1f ms\n",
-              median(load_ms), megabytes, touch_ms);
+  state.counters["fill_median_ms"] = median(fill_ms);
+  state.counters["read_median_ms"] = median(read_ms);
+  state.counters["warm_load_median_ms"] = median(warm_ms);
+  state.counters["load_per_fill"] = ratio;
+  std::printf("\nloading 1,000,000 entries (%.1f MB held, %.1f MB reserved): median %.2f ms; filling %.1f MB of "
+              "fresh memory: median %.2f ms; load/fill %.2f (aim <= 1.30) over %zu rounds each\n"
+              "phases: reading the file alone %.2f ms; loading into memory already taken %.2f ms\n",
+              megabytes, capacity_megabytes, median(load_ms), megabytes, median(fill_ms), ratio, load_ms.size(),
+              median(read_ms), median(warm_ms));
 }
-BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SearchThreeLetters(benchmark::State& state) {
   static SharedFileIndex shared;
@@ -240,40 +320,164 @@ std::vector<std::string> reference_search(const FileIndex& index, const std::str
   return out;
 }
 
-// Each query's median search time beside the median time of a tight scan for its needle in the
-// same run, and whether the results equal the rule's.
+// The file search as it was before its bit-mask block scan, kept as the reference that misses
+// are held against: a first-and-last-byte vector search for the needle, then the name ends counted
+// from the last hit to find the entry.
+namespace previous {
+
+std::size_t find_needle(std::string_view hay, std::size_t from, std::size_t end, std::string_view needle) {
+  const std::size_t k = needle.size();
+  if (end < k || from > end - k) return std::string_view::npos;
+  const char* p = hay.data();
+  const std::size_t last_start = end - k;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  for (; i + 15 <= last_start; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(p + i + bit + 1, needle.data() + 1, k - 2) == 0) return i + bit;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i <= last_start; ++i)
+    if (p[i] == needle.front() && p[i + k - 1] == needle.back() && std::memcmp(p + i + 1, needle.data() + 1, k - 2) == 0)
+      return i;
+  return std::string_view::npos;
+}
+
+std::size_t count_nuls(const char* p, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sums = zero;
+  for (; i + 16 <= to; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(a, zero), one), zero));
+  }
+  n = static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+      static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+  for (; i < to; ++i) n += p[i] == '\0';
+  return n;
+}
+
+std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
+                                                     std::size_t limit, FileSystem& fs) {
+  constexpr std::uint32_t kBlock = 4096;
+  const std::string q = normalize_file_query(query);
+  if (q.empty() || q.find('\0') != std::string::npos || limit == 0) return std::vector<std::string>{};
+  std::vector<std::string> paths;
+  {
+    std::shared_lock guard(shared.lock);
+    const FileIndex& index = shared.index;
+    FileSearchState s(index, q, limit);
+    std::string_view needle = q;
+    if (s.path_form) {
+      needle = s.segments.back();
+    } else if (!s.tokens.empty()) {
+      needle = s.tokens.front();
+      for (std::string_view t : s.tokens)
+        if (t.size() >= needle.size()) needle = t;
+    }
+    s.heap.reserve(std::min<std::size_t>(s.heap_limit, 4096) + 1);
+    const auto count = static_cast<std::uint32_t>(index.entries.size());
+    if (needle.size() < 3) {
+      for (std::uint32_t e = 0; e < count; ++e) match_entry(s, e);
+    } else {
+      const std::string_view folded = index.folded;
+      for (std::uint32_t block = 0; block < count; block += kBlock) {
+        const std::uint32_t block_end = count - block > kBlock ? block + kBlock : count;
+        const std::size_t begin = index.entries[block].folded_offset;
+        const std::size_t end = block_end < count ? index.entries[block_end].folded_offset : folded.size();
+        std::uint32_t entry = block;
+        std::size_t entry_start = begin;
+        for (std::size_t at = find_needle(folded, entry_start, end, needle); at != std::string_view::npos;
+             at = find_needle(folded, entry_start, end, needle)) {
+          entry += static_cast<std::uint32_t>(count_nuls(folded.data(), entry_start, at));
+          match_entry(s, entry);
+          const void* nul = std::memchr(folded.data() + at, 0, end - at);
+          entry_start = static_cast<std::size_t>(static_cast<const char*>(nul) - folded.data()) + 1;
+          ++entry;
+          if (entry >= block_end) break;
+        }
+      }
+    }
+    std::sort_heap(s.heap.begin(), s.heap.end());
+    paths.reserve(s.heap.size());
+    for (const FileMatch& m : s.heap) paths.push_back(entry_path(index, m.entry));
+  }
+  std::vector<std::string> found;
+  for (std::string& path : paths) {
+    if (found.size() >= limit) break;
+    if (!fs.is_available(path)) continue;
+    found.push_back(std::move(path));
+  }
+  return found;
+}
+
+}  // namespace previous
+
+// Each query's median search time beside the median times of the previous search loop and of a
+// tight scan for its needle, all three taken in turn within each round of the same run, and
+// whether the results equal the rule's. Misses are held against the previous loop (aim: no
+// slower), every query against the tight scan (aim: within 3x).
 void BM_FileSearchAgainstScan(benchmark::State& state) {
   SharedFileIndex& shared = shared_million();
   AlwaysAvailable fs;
-  const char* queries[] = {"rep", "dat", "img", "caf", "ort", "re", "da", "note", "plan", "zq", "e", "a", "s", "x",
-                           "report final", "data\\rep"};
-  double worst_ratio = 0;
+  struct Query {
+    const char* text;
+    bool miss;
+  };
+  const Query queries[] = {{"rep", false},  {"dat", false},          {"img", true},       {"caf", false},
+                           {"ort", false},  {"re", false},           {"da", false},       {"note", false},
+                           {"plan", false}, {"zq", false},           {"e", false},        {"a", false},
+                           {"s", false},    {"x", false},            {"report final", false}, {"data\\rep", false},
+                           {"photo_12.jpg", true}, {"quarterly", true}, {"qzxw", true}};
+  double worst_scan_ratio = 0, worst_miss_ratio = 0;
   for (auto _ : state) {
-    std::printf("\n%-14s %10s %10s %7s %9s\n", "query", "search ms", "scan ms", "ratio", "identical");
-    for (const char* q : queries) {
-      const std::string query(q);
+    std::printf("\n%-14s %10s %10s %10s %9s %9s %9s\n", "query", "search ms", "prev ms", "scan ms", "/scan", "/prev",
+                "identical");
+    for (const Query& query_case : queries) {
+      const std::string query(query_case.text);
       std::string_view needle = query;
       if (const auto sep = query.rfind('\\'); sep != std::string::npos) needle = needle.substr(sep + 1);
       if (const auto sp = needle.find(' '); sp != std::string::npos) needle = needle.substr(0, sp);
-      std::vector<double> search_ms, scan_ms;
-      std::optional<std::vector<std::string>> hits;
-      for (int i = 0; i < 15; ++i) {
+      std::vector<double> search_ms, previous_ms, scan_ms;
+      std::optional<std::vector<std::string>> hits, previous_hits;
+      for (int i = 0; i < 21; ++i) {
         auto start = std::chrono::steady_clock::now();
         hits = search_files(shared, query, 24, [] { return false; }, fs);
         search_ms.push_back(ms_since(start));
         start = std::chrono::steady_clock::now();
+        previous_hits = previous::search_files(shared, query, 24, fs);
+        previous_ms.push_back(ms_since(start));
+        start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tight_scan(shared.index.folded, needle));
         scan_ms.push_back(ms_since(start));
       }
-      const bool identical = hits && *hits == reference_search(shared.index, query, 24);
-      const double ratio = median(search_ms) / median(scan_ms);
-      worst_ratio = std::max(worst_ratio, ratio);
-      std::printf("%-14s %10.2f %10.2f %7.2f %9s\n", q, median(search_ms), median(scan_ms), ratio,
+      const bool identical = hits && *hits == reference_search(shared.index, query, 24) && hits == previous_hits;
+      const double scan_ratio = median(search_ms) / median(scan_ms);
+      const double previous_ratio = median(search_ms) / median(previous_ms);
+      worst_scan_ratio = std::max(worst_scan_ratio, scan_ratio);
+      if (query_case.miss) worst_miss_ratio = std::max(worst_miss_ratio, previous_ratio);
+      std::printf("%-14s %10.2f %10.2f %10.2f %9.2f %8.2f%s %9s\n", query_case.text, median(search_ms),
+                  median(previous_ms), median(scan_ms), scan_ratio, previous_ratio, query_case.miss ? "*" : " ",
                   identical ? "yes" : "NO");
       if (!identical) state.SkipWithError("results differ from the rule's");
     }
+    std::printf("worst search/scan %.2f (aim <= 3.00); worst search/previous over the misses (*) %.2f (aim <= 1.00)\n",
+                worst_scan_ratio, worst_miss_ratio);
   }
-  state.counters["worst_ratio"] = worst_ratio;
+  state.counters["worst_scan_ratio"] = worst_scan_ratio;
+  state.counters["worst_miss_per_previous"] = worst_miss_ratio;
 }
 BENCHMARK(BM_FileSearchAgainstScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,6 +1,7 @@
 // Any bytes as the launcher's "file-index-v2.dat": the loader never crashes, never lets an
 // allocation failure out and never sizes memory from a declared length (the malloc limit set below
-// turns such an allocation into a crash), and whatever it accepts saves and loads back the same.
+// turns such an allocation into a crash), whatever it accepts is what adding its entries one by
+// one builds, and it saves and loads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -87,6 +88,12 @@ void load_and_round_trip(const std::string& bytes) {
   const auto loaded = load_file_index(kPath, fs, pass_through);
   if (!loaded) return;
   check(live_count(*loaded) == loaded->entries.size());
+  // The loader fills and folds names in place; adding the same entries one by one gives the same.
+  FileIndex added;
+  for (std::uint32_t i = 0; i < loaded->entries.size(); ++i)
+    check(add_entry(added, loaded->entries[i].parent, entry_name(*loaded, i)).first);
+  check(added.entries == loaded->entries && added.names == loaded->names && added.folded == loaded->folded &&
+        added.exact_names == loaded->exact_names);
   check(write_file_index(*loaded, kPath, fs, pass_through));
   const auto again = load_file_index(kPath, fs, pass_through);
   check(again && again->entries == loaded->entries && again->names == loaded->names &&

@@ -20,99 +20,122 @@ constexpr std::uint32_t kBlock = 4096;
 
 constexpr std::size_t kChunk = 64;
 
-int popcount64(std::uint64_t v) {
-  v = v - ((v >> 1) & 0x5555555555555555ull);
-  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
-}
-
-// Bit i stands for byte o + i of a 64-byte chunk: `nul` marks the ends of names, `hit` the
-// positions where the needle may start (its first and last bytes agree).
-struct ChunkMasks {
-  std::uint64_t nul = 0;
-  std::uint64_t hit = 0;
-};
-
-ChunkMasks chunk_masks(const char* p, std::size_t o, std::size_t end, std::string_view needle) {
-  const std::size_t k = needle.size();
-  ChunkMasks m;
-#if defined(__SSE2__)
-  if (o + kChunk + k - 1 <= end) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i first = _mm_set1_epi8(needle.front());
-    const __m128i last = _mm_set1_epi8(needle.back());
-    for (int j = 0; j < 4; ++j) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j + k - 1));
-      const auto nul = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero))));
-      const auto hit = static_cast<std::uint64_t>(static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)))));
-      m.nul |= nul << (16 * j);
-      m.hit |= hit << (16 * j);
-    }
-    return m;
-  }
-#endif
-  const std::size_t stop = std::min(o + kChunk, end);
-  for (std::size_t i = o; i < stop; ++i) {
-    if (p[i] == '\0') m.nul |= 1ull << (i - o);
-    if (i + k <= end && p[i] == needle.front() && p[i + k - 1] == needle.back()) m.hit |= 1ull << (i - o);
-  }
-  return m;
-}
-
 // Bits at and above `from` (0 to 64).
 std::uint64_t from_bit(std::size_t from) { return from >= 64 ? 0 : ~0ull << from; }
+
+// NUL bytes in p[from, to): the number of folded names that end there.
+std::size_t count_nuls(const char* p, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= to; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    n += static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)))));
+  }
+#endif
+  for (; i < to; ++i) n += p[i] == '\0';
+  return n;
+}
 
 // Walks the folded names of one block, [begin, end) holding entries from `first_entry` on, and
 // calls visit(entry, name start, name end) in index order for every name that holds the needle
 // (each name once), or, when `after_nul`, for every name that the needle (a NUL and the query)
-// shows to start with the query. Only the folded bytes are read: the entry of a hit is the count
-// of name ends before it.
+// shows to start with the query. Only the folded bytes are read. Each 64-byte chunk is tested for
+// positions where the needle's first and last bytes agree; a chunk without one costs nothing more.
+// Name ends are counted only up to chunks with a candidate, so the entry of a hit is the count of
+// name ends before it.
 template <class Visit>
 void scan_block(const char* p, std::size_t begin, std::size_t end, std::uint32_t first_entry,
                 std::string_view needle, bool after_nul, Visit&& visit) {
   const std::size_t k = needle.size();
-  std::uint32_t chunk_entry = first_entry;  // the entry holding the chunk's first byte
-  std::size_t chunk_start = begin;          // where that entry's name starts
-  std::size_t skip_until = begin;           // hits before this lie in names already visited
+  std::uint32_t counted_entry = first_entry;  // the entry holding the byte at `counted_to`
+  std::size_t counted_to = begin;
+  std::size_t name_floor = begin;  // a name starts here, at or before `counted_to`
+  std::size_t skip_until = begin;  // hits before this lie in names already visited
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+#endif
   for (std::size_t o = begin; o < end; o += kChunk) {
-    const ChunkMasks m = chunk_masks(p, o, end, needle);
-    std::uint64_t hits = skip_until > o ? m.hit & from_bit(skip_until - o) : m.hit;
+    std::uint64_t hits = 0;
+#if defined(__SSE2__)
+    if (o + kChunk + k - 1 <= end) {
+      __m128i m[4];
+      for (int j = 0; j < 4; ++j) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j + k - 1));
+        m[j] = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+      }
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3]))) == 0) continue;
+      for (int j = 0; j < 4; ++j)
+        hits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m[j]))) << (16 * j);
+    } else
+#endif
+    {
+      const std::size_t stop = std::min(o + kChunk, end);
+      for (std::size_t i = o; i < stop; ++i)
+        if (i + k <= end && p[i] == needle.front() && p[i + k - 1] == needle.back()) hits |= 1ull << (i - o);
+    }
+    if (skip_until > o) hits &= from_bit(skip_until - o);
+    // Candidates whose middle bytes differ are dropped before anything is counted.
+    const auto holds_needle = [&](std::size_t at) {
+      return k <= 2 || std::memcmp(p + at + 1, needle.data() + 1, k - 2) == 0;
+    };
+    while (hits != 0 && !holds_needle(o + static_cast<std::size_t>(__builtin_ctzll(hits)))) hits &= hits - 1;
+    if (hits == 0) continue;
+    // A chunk with a candidate: count the name ends up to it, then read its own from a mask.
+    if (counted_to < o) {
+      counted_entry += static_cast<std::uint32_t>(count_nuls(p, counted_to, o));
+      counted_to = o;
+    }
+    const std::size_t stop = std::min(o + kChunk, end);
+    std::uint64_t nul = 0;
+#if defined(__SSE2__)
+    if (stop == o + kChunk) {
+      const __m128i zero = _mm_setzero_si128();
+      for (int j = 0; j < 4; ++j) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o + 16 * j));
+        nul |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, zero)))) << (16 * j);
+      }
+    } else
+#endif
+    {
+      for (std::size_t i = o; i < stop; ++i)
+        if (p[i] == '\0') nul |= 1ull << (i - o);
+    }
     while (hits != 0) {
-      const auto bit = static_cast<std::size_t>(__builtin_ctzll(hits));
+      const std::size_t bit = static_cast<std::size_t>(__builtin_ctzll(hits));
       const std::size_t at = o + bit;
-      if (k > 2 && std::memcmp(p + at + 1, needle.data() + 1, k - 2) != 0) {
+      if (!holds_needle(at)) {
         hits &= hits - 1;
         continue;
       }
-      const std::uint64_t below = m.nul & ~from_bit(bit);
-      std::uint32_t entry;
+      // Name ends from `counted_to` up to the hit (and the hit itself when it is a name's end).
+      const std::size_t from = counted_to - o;
+      const std::uint64_t passed = nul & from_bit(from) & ~from_bit(after_nul ? bit + 1 : bit);
+      const std::uint32_t entry = counted_entry + static_cast<std::uint32_t>(__builtin_popcountll(passed));
       std::size_t start;
       if (after_nul) {
-        entry = chunk_entry + static_cast<std::uint32_t>(popcount64(below)) + 1;
         start = at + 1;
+      } else if (passed != 0) {
+        start = o + 64 - static_cast<std::size_t>(__builtin_clzll(passed));
       } else {
-        entry = chunk_entry + static_cast<std::uint32_t>(popcount64(below));
-        start = below != 0 ? o + 64 - static_cast<std::size_t>(__builtin_clzll(below)) : chunk_start;
+        // The name began before the counted position: at it when that is a name's start.
+        start = counted_to;
+        while (start > name_floor && p[start - 1] != '\0') --start;
       }
-      // The name ends at the first NUL from the hit on (the NUL of a hit after a name is not its own).
-      const std::size_t from = after_nul ? at + 1 : at;
-      const std::uint64_t ends = m.nul & from_bit(from - o);
-      std::size_t name_end;
-      if (ends != 0) {
-        name_end = o + static_cast<std::size_t>(__builtin_ctzll(ends));
-      } else {
-        const std::size_t next = o + kChunk;
-        name_end = static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + next, 0, end - next)) - p);
-      }
+      const std::uint64_t ends = nul & from_bit(after_nul ? bit + 1 : bit);
+      const std::size_t name_end =
+          ends != 0 ? o + static_cast<std::size_t>(__builtin_ctzll(ends))
+                    : static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + stop, 0, end - stop)) - p);
       visit(entry, start, name_end);
+      counted_entry = entry + 1;
+      counted_to = name_floor = name_end + 1;
+      // The NUL that ends this name may start the next hit after a name.
       skip_until = after_nul ? name_end : name_end + 1;
       hits = skip_until >= o + kChunk ? 0 : hits & from_bit(skip_until - o);
     }
-    chunk_entry += static_cast<std::uint32_t>(popcount64(m.nul));
-    if (m.nul != 0) chunk_start = o + 64 - static_cast<std::size_t>(__builtin_clzll(m.nul));
   }
 }
 
@@ -246,16 +269,20 @@ int folder_score(std::string_view path) {
   return boost ? 60 : 0;
 }
 
-std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
-                                                     std::size_t limit, const StaleTest& is_stale,
-                                                     FileSystem& fs) {
-  if (is_stale()) return std::nullopt;
+std::string normalize_file_query(std::string_view query) {
   std::string_view trimmed = core_model::trim(query);
   while (!trimmed.empty() && trimmed.front() == '"') trimmed.remove_prefix(1);
   while (!trimmed.empty() && trimmed.back() == '"') trimmed.remove_suffix(1);
   std::string slashed(trimmed);
   std::replace(slashed.begin(), slashed.end(), '/', '\\');
-  const std::string q = core_model::to_lower(slashed);
+  return core_model::to_lower(slashed);
+}
+
+std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shared, std::string_view query,
+                                                     std::size_t limit, const StaleTest& is_stale,
+                                                     FileSystem& fs) {
+  if (is_stale()) return std::nullopt;
+  const std::string q = normalize_file_query(query);
   if (q.empty() || q.find('\0') != std::string::npos || limit == 0) return std::vector<std::string>{};
 
   std::vector<std::string> paths;

@@ -5,6 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core_model/text.h"
 #include "core_model/winpath.h"
 
@@ -132,37 +136,6 @@ bool write_chunk(BufferedWriter& out, std::string& chunk, const ProtectBytes& pr
   return out.write(length) && out.write(blob.bytes);
 }
 
-bool parse_chunk(FileIndex& index, std::string_view plain) {
-  std::size_t at = 0;
-  std::u16string units;
-  while (at < plain.size()) {
-    if (plain.size() - at < 4) return false;
-    const std::uint32_t parent = get_u32(plain.data() + at);
-    if (parent != kNoEntry && parent >= index.entries.size()) return false;
-    if (plain.size() - at < 6) return false;
-    const std::uint16_t word = get_u16(plain.data() + at + 4);
-    at += 6;
-    const std::size_t n = word & 0x7FFF;
-    const bool wide = (word & 0x8000) != 0;
-    if (n == 0) return false;
-    const std::size_t bytes = wide ? 2 * n : n;
-    if (plain.size() - at < bytes) return false;
-    const std::string_view raw = plain.substr(at, bytes);
-    at += bytes;
-    bool added;
-    if (wide) {
-      units.resize(n);
-      for (std::size_t k = 0; k < n; ++k) units[k] = static_cast<char16_t>(get_u16(raw.data() + 2 * k));
-      added = add_entry(index, parent, core_model::utf16_to_wtf8(units)).first;
-    } else {
-      if (!core_model::is_valid_utf8(raw)) return false;
-      added = add_entry(index, parent, raw).first;
-    }
-    if (!added) return false;
-  }
-  return true;
-}
-
 bool is_drive_prefix(std::string_view c) {
   return c.size() == 2 && c[1] == ':' && ((c[0] >= 'a' && c[0] <= 'z') || (c[0] >= 'A' && c[0] <= 'Z'));
 }
@@ -208,46 +181,62 @@ void enable_child_lookup(FileIndex& index) {
 
 std::shared_ptr<SharedFileIndex> create_shared_index() { return std::make_shared<SharedFileIndex>(); }
 
-std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
-  if (index.entries.size() >= kNoEntry) return {false, kNoEntry};
-  if (parent != kNoEntry && parent >= index.entries.size()) return {false, kNoEntry};
-  // Pure ASCII names (nearly all of them) skip decoding and the Unicode tables.
-  const bool ascii = is_ascii(exact_name);
-  const bool exact_is_utf8 = ascii || core_model::is_valid_utf8(exact_name);
-  std::string display_storage;
-  std::string_view display = exact_name;
-  if (!exact_is_utf8) {
-    display_storage = display_from_exact(exact_name);
-    display = display_storage;
-  }
-  std::string folded_storage;
-  std::size_t folded_size = display.size();
-  if (!ascii) {
-    folded_storage = core_model::to_lower(display);
-    folded_size = folded_storage.size();
-  }
-  if (index.names.size() + display.size() > kMaxBytes) return {false, kNoEntry};
-  if (index.folded.size() + folded_size + 1 > kMaxBytes) return {false, kNoEntry};
+namespace {
 
+// Appends the record of a new entry whose names were just placed at the given offsets, lists it
+// first among its parent's children (newest first) and counts it live.
+std::uint32_t link_entry(FileIndex& index, std::uint32_t parent, std::size_t name_offset, std::size_t folded_offset) {
   const auto i = static_cast<std::uint32_t>(index.entries.size());
   IndexEntry e;
   e.parent = parent;
-  e.name_offset = static_cast<std::uint32_t>(index.names.size());
-  e.folded_offset = static_cast<std::uint32_t>(index.folded.size());
+  e.name_offset = static_cast<std::uint32_t>(name_offset);
+  e.folded_offset = static_cast<std::uint32_t>(folded_offset);
   if (parent != kNoEntry) {
     e.next_sibling = index.entries[parent].first_child;
     index.entries[parent].first_child = i;
   }
   index.entries.push_back(e);
-  if (!exact_is_utf8) index.exact_names.emplace(i, std::string(exact_name));
+  ++index.live_count;
+  return i;
+}
+
+// The display and folded forms of an exact name that is not pure ASCII.
+struct WideForms {
+  bool exact_is_utf8 = false;
+  std::string display;
+  std::string folded;
+};
+WideForms wide_forms(std::string_view exact_name, bool exact_is_utf8) {
+  WideForms f;
+  f.exact_is_utf8 = exact_is_utf8;
+  f.display = exact_is_utf8 ? std::string(exact_name) : display_from_exact(exact_name);
+  f.folded = core_model::to_lower(f.display);
+  return f;
+}
+
+}  // namespace
+
+std::pair<bool, std::uint32_t> add_entry(FileIndex& index, std::uint32_t parent, std::string_view exact_name) {
+  if (index.entries.size() >= kNoEntry) return {false, kNoEntry};
+  if (parent != kNoEntry && parent >= index.entries.size()) return {false, kNoEntry};
+  // Pure ASCII names (nearly all of them) skip decoding and the Unicode tables.
+  const bool ascii = is_ascii(exact_name);
+  WideForms wide;
+  if (!ascii) wide = wide_forms(exact_name, core_model::is_valid_utf8(exact_name));
+  const std::string_view display = ascii ? exact_name : std::string_view(wide.display);
+  const std::size_t folded_size = ascii ? exact_name.size() : wide.folded.size();
+  if (index.names.size() + display.size() > kMaxBytes) return {false, kNoEntry};
+  if (index.folded.size() + folded_size + 1 > kMaxBytes) return {false, kNoEntry};
+
+  const std::uint32_t i = link_entry(index, parent, index.names.size(), index.folded.size());
+  if (!ascii && !wide.exact_is_utf8) index.exact_names.emplace(i, std::string(exact_name));
   index.names.append(display);
   if (ascii) {
     append_ascii_lower(index.folded, display);
   } else {
-    index.folded.append(folded_storage);
+    index.folded.append(wide.folded);
   }
   index.folded.push_back('\0');
-  ++index.live_count;
   if (index.child_lookup.enabled() && parent != kNoEntry) {
     if (2 * (index.child_lookup.used + 1) > index.child_lookup.slots.size())
       lookup_rebuild(index, 2 * index.entries.size());
@@ -457,22 +446,133 @@ void save_file_index(const SharedFileIndex& shared, const std::optional<std::str
 
 namespace {
 
-// Sizes the buffers of an index being loaded once its first chunk is parsed, by extrapolating that
-// chunk's records and name bytes over the file's size, so a large index is not copied over and over
-// while it grows. Every figure is bounded by what the bytes left in the file could hold (a record
-// takes at least 7 bytes, a name at most 3 UTF-8 bytes for 2 stored bytes), never by a declared
-// length.
-void reserve_from_first_chunk(FileIndex& index, std::uint64_t file_size, std::uint64_t consumed) {
-  if (consumed == 0 || index.entries.empty() || file_size <= consumed) return;
-  const std::uint64_t left = file_size - consumed;
-  const auto scale = [&](std::uint64_t have, std::uint64_t cap) {
-    const long double estimate = static_cast<long double>(have) * static_cast<long double>(file_size) /
-                                 static_cast<long double>(consumed) * 1.02L;
-    return static_cast<std::size_t>(std::min<long double>(estimate, static_cast<long double>(have + cap)));
-  };
-  index.entries.reserve(scale(index.entries.size(), left / 7));
-  index.names.reserve(scale(index.names.size(), left / 2 * 3));
-  index.folded.reserve(scale(index.folded.size(), left / 2 * 3 + left / 7));
+// The end of a name buffer being filled in place by the loader: names are written through a
+// pointer past the used part into room made a step at a time (within the capacity reserved for the
+// load, so the buffer never moves), and the room left over is cut off when the load ends.
+class Filler {
+ public:
+  explicit Filler(std::string& buffer) : buffer_(buffer), used_(buffer.size()) {}
+  ~Filler() { buffer_.resize(used_); }
+  Filler(const Filler&) = delete;
+  Filler& operator=(const Filler&) = delete;
+  char* room(std::size_t need) {
+    if (buffer_.size() - used_ < need) buffer_.resize(used_ + std::max(need, kStep));
+    return buffer_.data() + used_;
+  }
+  void commit(std::size_t n) { used_ += n; }
+  std::size_t used() const { return used_; }
+
+ private:
+  static constexpr std::size_t kStep = 1 << 16;
+  std::string& buffer_;
+  std::size_t used_;
+};
+
+// Copies n name bytes to `name` and their ASCII lower case to `folded` in one pass, 16 at a time
+// where the source holds 16 more bytes (both targets have room for 16 past n); true when every
+// byte is ASCII. The bytes past n that it writes are overwritten later or cut off.
+bool copy_and_fold(const char* raw, std::size_t n, const char* source_end, char* name, char* folded) {
+  std::size_t i = 0;
+  unsigned high = 0;
+#if defined(__SSE2__)
+  const __m128i before_a = _mm_set1_epi8('A' - 1);
+  const __m128i after_z = _mm_set1_epi8('Z' + 1);
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  for (; i < n && source_end - (raw + i) >= 16; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name + i), a);
+    // Bytes of 0x80 and up compare as negative, so they are never taken for capitals.
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(a, before_a), _mm_cmplt_epi8(a, after_z));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + i), _mm_or_si128(a, _mm_and_si128(upper, case_bit)));
+    const std::size_t valid = std::min<std::size_t>(16, n - i);
+    high |= static_cast<unsigned>(_mm_movemask_epi8(a)) & ((1u << valid) - 1);
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = raw[i];
+    name[i] = c;
+    folded[i] = core_model::ascii_lower(c);
+    high |= static_cast<unsigned char>(c) >> 7;
+  }
+  return high == 0;
+}
+
+// Parses one chunk's plain bytes straight into the index: each name is read once, copied into
+// `names` and folded into `folded` in the same pass; only names that are not pure ASCII take the
+// Unicode path.
+bool parse_chunk(FileIndex& index, Filler& names, Filler& folded, std::string_view plain) {
+  std::size_t at = 0;
+  std::u16string units;
+  const char* plain_end = plain.data() + plain.size();
+  while (at < plain.size()) {
+    if (plain.size() - at < 4) return false;
+    const std::uint32_t parent = get_u32(plain.data() + at);
+    if (parent != kNoEntry && parent >= index.entries.size()) return false;
+    if (plain.size() - at < 6) return false;
+    const std::uint16_t word = get_u16(plain.data() + at + 4);
+    at += 6;
+    const std::size_t n = word & 0x7FFF;
+    const bool wide = (word & 0x8000) != 0;
+    if (n == 0) return false;
+    const std::size_t bytes = wide ? 2 * n : n;
+    if (plain.size() - at < bytes) return false;
+    const std::string_view raw = plain.substr(at, bytes);
+    at += bytes;
+    if (index.entries.size() >= kNoEntry) return false;
+    const std::size_t name_offset = names.used();
+    const std::size_t folded_offset = folded.used();
+    if (!wide) {
+      char* name = names.room(n + 16);
+      char* fold = folded.room(n + 17);
+      if (copy_and_fold(raw.data(), n, plain_end, name, fold)) {
+        if (name_offset + n > kMaxBytes || folded_offset + n + 1 > kMaxBytes) return false;
+        fold[n] = '\0';
+        names.commit(n);
+        folded.commit(n + 1);
+        link_entry(index, parent, name_offset, folded_offset);
+        continue;
+      }
+      if (!core_model::is_valid_utf8(raw)) return false;
+    }
+    std::string exact;
+    if (wide) {
+      units.resize(n);
+      for (std::size_t k = 0; k < n; ++k) units[k] = static_cast<char16_t>(get_u16(raw.data() + 2 * k));
+      exact = core_model::utf16_to_wtf8(units);
+    }
+    const std::string_view exact_name = wide ? std::string_view(exact) : raw;
+    const WideForms forms = wide_forms(exact_name, !wide || core_model::is_valid_utf8(exact));
+    if (name_offset + forms.display.size() > kMaxBytes || folded_offset + forms.folded.size() + 1 > kMaxBytes)
+      return false;
+    std::memcpy(names.room(forms.display.size()), forms.display.data(), forms.display.size());
+    names.commit(forms.display.size());
+    char* fold = folded.room(forms.folded.size() + 1);
+    std::memcpy(fold, forms.folded.data(), forms.folded.size());
+    fold[forms.folded.size()] = '\0';
+    folded.commit(forms.folded.size() + 1);
+    const std::uint32_t i = link_entry(index, parent, name_offset, folded_offset);
+    if (!forms.exact_is_utf8) index.exact_names.emplace(i, std::move(exact));
+  }
+  return true;
+}
+
+// Reserves the buffers of an index about to be loaded from a file of `file_size` bytes, once, from
+// that real size and never from a length the file declares: the plain bytes of its chunks are
+// fewer than the file's, a record takes at least 7 of them (parent, length word, one name byte),
+// and a name stored as UTF-8 gives as many display and folded bytes (one more for the NUL) as it
+// takes. Names stored as UTF-16, and letters whose lower case is longer, are rare enough to grow
+// the buffers instead. Untouched room costs address space only: pages are taken as they are
+// filled. When the system cannot give that much room, the buffers grow as they fill instead, so a
+// very large index still loads.
+void reserve_for_file(FileIndex& index, std::uint64_t file_size) {
+  const std::uint64_t plain = file_size > kIndexMagic.size() + 8 ? file_size - kIndexMagic.size() - 8 : 0;
+  try {
+    index.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain / 7, kNoEntry)));
+    index.names.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
+    index.folded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(plain, kMaxBytes)));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 std::optional<FileIndex> load_chunks(const std::string& path, FileSystem& fs, const ProtectBytes& protect) {
@@ -483,22 +583,25 @@ std::optional<FileIndex> load_chunks(const std::string& path, FileSystem& fs, co
   char magic[8];
   if (!in.read_exact(magic, sizeof magic) || std::string_view(magic, sizeof magic) != kIndexMagic) return std::nullopt;
   FileIndex index;
-  std::uint64_t consumed = sizeof magic;
-  std::string blob;
-  for (bool first = true;; first = false) {
-    char length_bytes[4];
-    if (!in.read_exact(length_bytes, 4)) return std::nullopt;
-    const std::uint32_t length = get_u32(length_bytes);
-    if (length == 0) return index;
-    if (length > kChunkLimit) return std::nullopt;
-    blob.resize(length);  // at most kChunkLimit
-    if (!in.read_exact(blob.data(), length)) return std::nullopt;
-    consumed += 4 + length;
-    // Each chunk is decrypted once and parsed straight into the index.
-    const ProtectResult plain = protect(blob, false);
-    if (!plain.ok || !parse_chunk(index, plain.bytes)) return std::nullopt;
-    if (first && file_size) reserve_from_first_chunk(index, *file_size, consumed);
-  }
+  if (file_size) reserve_for_file(index, *file_size);
+  {
+    Filler names(index.names);
+    Filler folded(index.folded);
+    std::string blob;
+    for (;;) {
+      char length_bytes[4];
+      if (!in.read_exact(length_bytes, 4)) return std::nullopt;
+      const std::uint32_t length = get_u32(length_bytes);
+      if (length == 0) break;
+      if (length > kChunkLimit) return std::nullopt;
+      blob.resize(length);  // at most kChunkLimit
+      if (!in.read_exact(blob.data(), length)) return std::nullopt;
+      // Each chunk is decrypted once and parsed straight into the index.
+      const ProtectResult plain = protect(blob, false);
+      if (!plain.ok || !parse_chunk(index, names, folded, plain.bytes)) return std::nullopt;
+    }
+  }  // the fillers cut off the room they did not use
+  return index;
 }
 
 }  // namespace

@@ -165,6 +165,9 @@ void match_entry(FileSearchState& state, std::uint32_t entry);
 FolderClass classify_folder_name(std::string_view lower_name);
 int folder_score(std::string_view path);
 
+// The query as the file search reads it: trimmed, unquoted, "/" as "\", lower-cased.
+std::string normalize_file_query(std::string_view query);
+
 using StaleTest = std::function<bool()>;
 // Full paths of the best matching entries that still exist and sit in a listable folder, at most
 // `limit`, best first; nothing when the stale test cancelled the search.

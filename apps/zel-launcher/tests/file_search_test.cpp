@@ -37,6 +37,16 @@ class FileSearch : public ::testing::Test {
     EXPECT_TRUE(r);
     return r.value_or(std::vector<std::string>{});
   }
+  // What testing every entry in index order gives.
+  std::vector<std::string> every_entry(const std::string& q, std::size_t k) {
+    FileSearchState st(shared_.index, q, k);
+    for (std::uint32_t e = 0; e < shared_.index.entries.size(); ++e) match_entry(st, e);
+    std::sort_heap(st.heap.begin(), st.heap.end());
+    std::vector<std::string> out;
+    for (const FileMatch& m : st.heap)
+      if (out.size() < k) out.push_back(entry_path(shared_.index, m.entry));
+    return out;
+  }
   SharedFileIndex shared_;
   FakeFs fs_;
 };
@@ -128,19 +138,25 @@ TEST_F(FileSearch, ScanGivesWhatTestingEveryEntryGives) {
     if (rng() % 9 == 0) folders.push_back(e);
   }
   for (int i = 0; i < 40; ++i) remove_entry(shared_.index, folders[1 + rng() % (folders.size() - 1)]);
-  const auto every_entry = [&](const std::string& q, std::size_t k) {
-    FileSearchState st(shared_.index, q, k);
-    for (std::uint32_t e = 0; e < shared_.index.entries.size(); ++e) match_entry(st, e);
-    std::sort_heap(st.heap.begin(), st.heap.end());
-    std::vector<std::string> out;
-    for (const FileMatch& m : st.heap)
-      if (out.size() < k) out.push_back(entry_path(shared_.index, m.entry));
-    return out;
-  };
   for (const char* q : {"e", "a", "x", "re", "rep", "report", "port", "dat", "note", "zq", "ü", "rep ort", "a e",
                         "documents\\rep", "c:\\re", "re-", "repre"}) {
     for (std::size_t k : {1u, 24u, 100u}) EXPECT_EQ(search(q, k), every_entry(q, k)) << q << " " << k;
   }
+}
+
+// Names longer than the 64-byte steps of the scan, and hits that straddle those steps or a name's
+// end, are found as testing every entry finds them, in every block.
+TEST_F(FileSearch, LongNamesAcrossChunksGiveWhatTestingEveryEntryGives) {
+  std::mt19937 rng(9);
+  const auto c = add(kNoEntry, "C:\\");
+  const std::string letters = "aeoprtx-";
+  for (int i = 0; i < 9000; ++i) {
+    std::string name(1 + rng() % 150, 'x');
+    for (char& ch : name) ch = letters[rng() % letters.size()];
+    add(c, name);
+  }
+  for (const char* q : {"e", "xx", "por", "port", "report", "aeo", "x-x-x", "qzxw", "e\\x", "eport x"})
+    for (std::size_t k : {1u, 24u, 100u}) EXPECT_EQ(search(q, k), every_entry(q, k)) << q << " " << k;
 }
 
 TEST_F(FileSearch, RemovedVanishedAndLimits) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core_model/text.h"
 #include "test_support.h"
 
@@ -128,6 +130,17 @@ class IndexFile : public ::testing::Test {
   std::string path() const { return dir_.file("Quorvane/file-index-v2.dat"); }
   std::optional<FileIndex> load() { return load_file_index(path(), standard_file_system(), fake_protect); }
   bool save(const FileIndex& index) { return write_file_index(index, path(), standard_file_system(), fake_protect); }
+  // Saves the index and loads it back: the same records, names, folded names and live count.
+  void expect_round_trip(const FileIndex& index) {
+    ASSERT_TRUE(save(index));
+    const auto loaded = load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->entries, index.entries);
+    EXPECT_EQ(loaded->names, index.names);
+    EXPECT_EQ(loaded->folded, index.folded);
+    EXPECT_EQ(loaded->exact_names, index.exact_names);
+    EXPECT_EQ(live_count(*loaded), index.entries.size());
+  }
   ScratchDir dir_;
 };
 
@@ -135,13 +148,7 @@ TEST_F(IndexFile, AsciiRoundTripGivesIdenticalIndex) {
   FileIndex index;
   const auto c = add(index, kNoEntry, "C:\\");
   for (int i = 0; i < 20000; ++i) add(index, i % 7 == 0 ? c : static_cast<std::uint32_t>(i), "Folder Name " + std::to_string(i));
-  ASSERT_TRUE(save(index));
-  const auto loaded = load();
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->entries, index.entries);
-  EXPECT_EQ(loaded->names, index.names);
-  EXPECT_EQ(loaded->folded, index.folded);
-  EXPECT_EQ(live_count(*loaded), index.entries.size());
+  expect_round_trip(index);
   // The records span several chunks, and no plain name is in the file.
   const std::string bytes = read_all(path());
   EXPECT_GT(bytes.size(), 2 * kChunkPlainBytes);
@@ -176,6 +183,49 @@ TEST_F(IndexFile, BothEncodingsAndRemovalsRenumbered) {
   record.push_back(static_cast<char>(units.size()));
   record.push_back('\x80');
   EXPECT_NE(plain.find(record), std::string::npos);
+}
+
+// The loader copies and folds names 16 bytes at a time: names of every length around those steps,
+// capitals and the bytes just outside A to Z, non-ASCII letters at any position (one whose lower
+// case is longer), names stored as UTF-16 and names at the ends of chunks load exactly as
+// add_entry builds them.
+TEST_F(IndexFile, LoadedNamesEqualAddedOnes) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  const std::string letters = "AZaz@[`{09 .-_Mq";
+  std::mt19937 rng(3);
+  for (int i = 0; i < 8000; ++i) {
+    std::string name;
+    for (int n = 1 + i % 70; n > 0; --n) name.push_back(letters[rng() % letters.size()]);
+    if (i % 7 == 0) name.insert(rng() % name.size(), "Ü");
+    if (i % 11 == 0) name = "İ" + name;
+    if (i % 97 == 0) name = kLoneSurrogate + name;
+    add(index, i % 5 == 0 ? c : static_cast<std::uint32_t>(rng() % index.entries.size()), name);
+  }
+  expect_round_trip(index);
+}
+
+// The loader reserves its buffers from the file's size; plain bytes far larger than the file (a
+// protection that shrinks what it stores) make the buffers grow instead, with the same result.
+TEST_F(IndexFile, PlainBytesBeyondTheFileSizeStillLoad) {
+  FileIndex index;
+  const auto c = add(index, kNoEntry, "C:\\");
+  for (int i = 0; i < 30000; ++i) add(index, c, "A Rather Long Folder Name Number " + std::to_string(i));
+  std::vector<std::string> stored;
+  const auto by_token = [&](std::string_view bytes, bool protect) {
+    if (protect) {
+      stored.emplace_back(bytes);
+      return ProtectResult{true, "#" + std::to_string(stored.size() - 1), 0};
+    }
+    return ProtectResult{true, stored.at(std::stoul(std::string(bytes.substr(1)))), 0};
+  };
+  ASSERT_TRUE(write_file_index(index, path(), standard_file_system(), by_token));
+  ASSERT_LT(read_all(path()).size(), 1000u);
+  const auto loaded = load_file_index(path(), standard_file_system(), by_token);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->entries, index.entries);
+  EXPECT_EQ(loaded->names, index.names);
+  EXPECT_EQ(loaded->folded, index.folded);
 }
 
 // Builds a file from plain records with the fake protection, one chunk per element.
