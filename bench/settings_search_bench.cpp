@@ -6,17 +6,19 @@
 // medians over the rounds and the ratio of the index search to the floor (x_floor).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "core_model/settings_catalog.h"
 #include "core_model/settings_search.h"
 #include "core_model/text.h"
+#include "search_floor.h"
 
 namespace {
+
+using zel_bench::floor_pass;
+using zel_bench::median;
+using zel_bench::seconds;
 
 const std::vector<core_model::SettingEntry>& catalog() {
     static const std::vector<core_model::SettingEntry> entries = core_model::build_settings_catalog();
@@ -26,32 +28,6 @@ const std::vector<core_model::SettingEntry>& catalog() {
 const core_model::SettingsSearchIndex& catalog_index() {
     static const core_model::SettingsSearchIndex index(catalog());
     return index;
-}
-
-// How many of the searched texts (titles, descriptions, keywords) hold the byte: one look at each.
-std::size_t floor_pass(const std::vector<core_model::SettingEntry>& entries, char first) {
-    const auto holds = [first](const std::string& text) {
-        return std::size_t{std::memchr(text.data(), first, text.size()) != nullptr};
-    };
-    std::size_t found = 0;
-    for (const core_model::SettingEntry& e : entries) {
-        found += holds(e.title) + holds(e.description);
-        for (const std::string& k : e.keywords) found += holds(k);
-    }
-    return found;
-}
-
-template <class Run>
-double seconds(Run&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
 }
 
 void run_query(benchmark::State& state, std::string_view query) {

@@ -17,12 +17,13 @@
 namespace core_model {
 
 // The ranking compares ASCII-lower-cased and normalised (letters and digits only) forms of each
-// entry's texts. Those forms are never built here: the matchers below read the entry's own texts
-// (the keywords of all entries copied once, joined, per call) and fold or skip bytes as they go,
-// which keeps a search over the whole catalogue well inside a keystroke's budget. Because a match of a word implies a match of its normalised form (the
-// normalised form of a substring, prefix or equal text is itself a substring, prefix or equal
-// text of the normalised whole), each tier only needs its normalised test when the word has a
-// normalised form, and its raw test when it has none.
+// entry's texts. A search over a plain list never builds those forms: its matchers read the
+// entry's own texts (the keywords of all entries copied once, joined, per call) and fold or skip
+// bytes as they go. A `SettingsSearchIndex` builds them once, so its search only compares bytes,
+// after a letter filter that skips, for most queries, most entries. Because a match of a word
+// implies a match of its normalised form (the normalised form of a substring, prefix or equal text
+// is itself a substring, prefix or equal text of the normalised whole), each tier only needs its
+// normalised test when the word has a normalised form, and its raw test when it has none.
 
 namespace {
 
