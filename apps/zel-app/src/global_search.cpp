@@ -137,23 +137,37 @@ std::vector<core_model::SearchHit> dynamic_search_entries(const App& app) {
     }
     // Ranking the index and the page entries apart and merging them gives the order of ranking the
     // combined list, without copying the index on every keystroke; only the kept hits are copied.
+    // Each list is ranked only as far as the merge needs: its best `limit` hits cover the 8 kept
+    // unless repeated ids use one of them up, and then both are ranked further.
     const auto& index = app.settings_index;
     const auto& extra = app.page_entries_cache.entries;
-    auto index_ranked = core_model::rank_settings(index, app.global_search_query);
-    auto extra_ranked = core_model::rank_settings(extra, app.global_search_query);
     std::vector<core_model::SearchHit> kept;
-    std::size_t i = 0, j = 0;
-    while (kept.size() < kMaxSearchHits && (i < index_ranked.size() || j < extra_ranked.size())) {
-        bool take_index = j >= extra_ranked.size() ||
-                          (i < index_ranked.size() &&
-                           ranks_before(index_ranked[i].score, index[index_ranked[i].index].title,
-                                        extra_ranked[j].score, extra[extra_ranked[j].index].title));
-        const core_model::SettingEntry& entry = take_index ? index[index_ranked[i].index] : extra[extra_ranked[j].index];
-        std::int32_t score = take_index ? index_ranked[i++].score : extra_ranked[j++].score;
-        bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& hit) { return hit.entry.id == entry.id; });
-        if (!seen) kept.push_back(core_model::SearchHit{entry, score});
+    for (std::size_t limit = 2 * kMaxSearchHits;; limit *= 4) {
+        auto index_ranked = core_model::rank_settings(index, app.global_search_query, limit);
+        auto extra_ranked = core_model::rank_settings(extra, app.global_search_query, limit);
+        const auto used_up = [limit](std::size_t at, const auto& ranked) {
+            return at == ranked.size() && ranked.size() == limit;  // hits may remain beyond the limit
+        };
+        kept.clear();
+        std::size_t i = 0, j = 0;
+        bool complete = true;
+        while (kept.size() < kMaxSearchHits && (i < index_ranked.size() || j < extra_ranked.size())) {
+            if (used_up(i, index_ranked) || used_up(j, extra_ranked)) {
+                complete = false;
+                break;
+            }
+            bool take_index = j >= extra_ranked.size() ||
+                              (i < index_ranked.size() &&
+                               ranks_before(index_ranked[i].score, index[index_ranked[i].index].title,
+                                            extra_ranked[j].score, extra[extra_ranked[j].index].title));
+            const core_model::SettingEntry& entry =
+                take_index ? index[index_ranked[i].index] : extra[extra_ranked[j].index];
+            std::int32_t score = take_index ? index_ranked[i++].score : extra_ranked[j++].score;
+            bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& hit) { return hit.entry.id == entry.id; });
+            if (!seen) kept.push_back(core_model::SearchHit{entry, score});
+        }
+        if (complete) return kept;
     }
-    return kept;
 }
 
 ui::Task open_catalogue_entry(App& app, core_model::SettingEntry entry) {

@@ -652,7 +652,7 @@ SettingsSearchIndex::SettingsSearchIndex() : SettingsSearchIndex(std::vector<Set
 SettingsSearchIndex::SettingsSearchIndex(std::vector<SettingEntry> entries)
     : entries_(std::move(entries)), folded_(std::make_shared<const Folded>(entries_)) {}
 
-std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query) {
+std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query, std::size_t limit) {
     const std::optional<PreparedQuery> q = prepare_query(query);
     if (!q) return {};
     const SettingsSearchIndex::Folded& folded = *index.folded_;
@@ -675,11 +675,18 @@ std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::st
         if (matched) ranked.push_back({capped_score(score + folded.bonus(e, q->nq)), i});
     }
     // Title rank then position order the entries exactly as title bytes then catalogue order do.
-    std::sort(ranked.begin(), ranked.end(), [&folded](const RankedEntry& a, const RankedEntry& b) {
+    const auto before = [&folded](const RankedEntry& a, const RankedEntry& b) {
         if (a.score != b.score) return a.score > b.score;
         const std::size_t ra = folded.entries[a.index].title_rank, rb = folded.entries[b.index].title_rank;
         return ra != rb ? ra < rb : a.index < b.index;
-    });
+    };
+    if (ranked.size() > limit) {
+        const auto cut = ranked.begin() + static_cast<std::ptrdiff_t>(limit);
+        std::partial_sort(ranked.begin(), cut, ranked.end(), before);
+        ranked.erase(cut, ranked.end());
+    } else {
+        std::sort(ranked.begin(), ranked.end(), before);
+    }
     return ranked;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -312,6 +313,10 @@ TEST(SettingsSearch, FoldedIndexRanksAsTheSearch) {
         for (const SearchHit& hit : search_settings(entries, q)) expected.emplace_back(hit.entry.id, hit.score);
         for (const RankedEntry& r : rank_settings(index, q)) got.emplace_back(index[r.index].id, r.score);
         EXPECT_EQ(got, expected) << "query: " << q;
+        // A limit keeps the first results.
+        Ranked first;
+        for (const RankedEntry& r : rank_settings(index, q, 3)) first.emplace_back(index[r.index].id, r.score);
+        EXPECT_EQ(first, Ranked(expected.begin(), expected.begin() + std::min<std::size_t>(3, expected.size())));
     }
     // A copy keeps answering, and an empty index finds nothing.
     const SettingsSearchIndex copy = index;

@@ -1,6 +1,7 @@
 #pragma once
 // Ranks settings-catalogue entries against what the user typed.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,13 +50,16 @@ public:
     struct Folded;
 
 private:
-    friend std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query);
+    friend std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query,
+                                                  std::size_t limit);
     std::vector<SettingEntry> entries_;
     std::shared_ptr<const Folded> folded_;  // shared by copies: neither side changes it
 };
 
-// The ranking of `rank_settings` over an index: the same results in the same order.
-std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query);
+// The ranking of `rank_settings` over an index: the same results in the same order; with a limit,
+// only the first `limit` of them.
+std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query,
+                                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Only the ASCII letters and digits, letters in lower case ("Wi-Fi" -> "wifi").
 std::string normalize_search_text(std::string_view text);
