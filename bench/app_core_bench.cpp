@@ -1,5 +1,6 @@
 // The application core's two hot paths: a keystroke in the global search (the update that stores
-// the hits, which ranks the settings index and the entries made from loaded pages) and the update
+// the hits, which ranks the settings index and the entries made from loaded pages, printed with a
+// floor measured in the same rounds) and the update
 // that takes in the largest page snapshot, the Services list of 300 entries, with its merge.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "core_model/settings_catalog.h"
+#include "core_model/text.h"
+#include "search_floor.h"
 #include "zel_app/app.h"
 
 namespace {
@@ -59,18 +62,35 @@ App& fresh_app() {
     return app;
 }
 
+// Each round also times a floor right before the keystroke: one look for the query's first letter
+// in every searched text of the catalogue and the page entries (zel_bench::floor_pass); the
+// counters give its median and the keystroke's ratio to it.
 void keystroke(benchmark::State& state, bool used, std::string typed) {
     App& app = used ? used_app() : fresh_app();
+    app.update(Message::GlobalSearchChanged{typed});  // the page entries are made once, before the rounds
+    const char first = core_model::ascii_lower(typed.front());
+    std::vector<double> keystroke_s, floor_s;
     std::size_t hits = 0;
     std::size_t i = 0;
     for (auto _ : state) {
+        floor_s.push_back(zel_bench::seconds([&] {
+            benchmark::DoNotOptimize(zel_bench::floor_pass(app.settings_index, first) +
+                                     zel_bench::floor_pass(app.page_entries_cache.entries, first));
+        }));
         // Alternate between two prefixes so every update sees a changed query.
         std::string query = typed.substr(0, typed.size() - (i++ & 1));
-        auto task = app.update(Message::GlobalSearchChanged{query});
+        const double t = zel_bench::seconds([&] {
+            auto task = app.update(Message::GlobalSearchChanged{query});
+            benchmark::DoNotOptimize(task);
+        });
         hits = app.global_search_hits.size();
-        benchmark::DoNotOptimize(task);
+        keystroke_s.push_back(t);
+        state.SetIterationTime(t);
     }
+    const double floor = zel_bench::median(floor_s);
     state.counters["hits"] = static_cast<double>(hits);
+    state.counters["floor_us"] = floor * 1e6;
+    state.counters["x_floor"] = floor > 0 ? zel_bench::median(keystroke_s) / floor : 0;
 }
 
 void services_loaded(benchmark::State& state) {
@@ -101,6 +121,7 @@ double max_of(const std::vector<double>& v) {
 #define QV_CORE_BENCH(name, ...)                                                                   \
     BENCHMARK_CAPTURE(keystroke, name, __VA_ARGS__)                                                \
         ->Unit(benchmark::kMicrosecond)                                                            \
+        ->UseManualTime()                                                                          \
         ->Repetitions(9)                                                                           \
         ->ComputeStatistics("max", max_of)                                                         \
         ->ReportAggregatesOnly(true)

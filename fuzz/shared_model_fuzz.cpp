@@ -81,5 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   (hits[i - 1].score == hits[i].score && hits[i - 1].entry.title <= hits[i].entry.title));
         }
     }
+    // The folded index gives the same results in the same order.
+    const SettingsSearchIndex index(entries);
+    const std::vector<RankedEntry> ranked = rank_settings(index, parts[0]);
+    check(ranked.size() == hits.size());
+    for (std::size_t i = 0; i < ranked.size() && i < hits.size(); ++i) {
+        check(ranked[i].score == hits[i].score && index[ranked[i].index] == hits[i].entry);
+    }
     return 0;
 }

@@ -71,41 +71,6 @@ std::vector<core_model::SettingEntry> dynamic_entries(const App& app) {
     return list;
 }
 
-// One bit per ASCII letter (either case) and digit found in the text.
-std::uint64_t letter_bits(std::string_view text) {
-    std::uint64_t bits = 0;
-    for (char c : text) {
-        char l = core_model::ascii_lower(c);
-        if (l >= 'a' && l <= 'z') bits |= std::uint64_t{1} << (l - 'a');
-        else if (l >= '0' && l <= '9') bits |= std::uint64_t{1} << (26 + (l - '0'));
-    }
-    return bits;
-}
-
-// Every way the search matches a word needs each of its ASCII letters and digits somewhere in the
-// entry's title, description or keywords, so an entry lacking one of the query's cannot be a hit.
-std::uint64_t entry_letter_bits(const core_model::SettingEntry& entry) {
-    std::uint64_t bits = letter_bits(entry.title) | letter_bits(entry.description);
-    for (const auto& keyword : entry.keywords) bits |= letter_bits(keyword);
-    return bits;
-}
-
-// The page entries that can match the query, ranked; indices name entries of the cache.
-std::vector<core_model::RankedEntry> rank_page_entries(const App::PageEntriesCache& cache, std::string_view query) {
-    const std::uint64_t wanted = letter_bits(query);
-    std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i < cache.entries.size(); ++i)
-        if ((wanted & ~cache.letters[i]) == 0) candidates.push_back(i);
-    // Ranking a copy pays off only when it is much smaller than the whole list.
-    if (candidates.size() * 4 > cache.entries.size()) return core_model::rank_settings(cache.entries, query);
-    std::vector<core_model::SettingEntry> subset;
-    subset.reserve(candidates.size());
-    for (std::size_t i : candidates) subset.push_back(cache.entries[i]);
-    auto ranked = core_model::rank_settings(subset, query);
-    for (auto& r : ranked) r.index = candidates[r.index];
-    return ranked;
-}
-
 // Ranking order of the search: score, then title bytes; `a` comes first on a full tie because it
 // stands earlier in the combined list.
 bool ranks_before(std::int32_t a_score, const std::string& a_title, std::int32_t b_score, const std::string& b_title) {
@@ -168,29 +133,41 @@ std::vector<core_model::SearchHit> dynamic_search_entries(const App& app) {
     auto& cache = app.page_entries_cache;
     if (sources != cache.sources) {
         cache.entries = dynamic_entries(app);
-        cache.letters.clear();
-        for (const auto& entry : cache.entries) cache.letters.push_back(entry_letter_bits(entry));
         cache.sources = std::move(sources);
     }
     // Ranking the index and the page entries apart and merging them gives the order of ranking the
     // combined list, without copying the index on every keystroke; only the kept hits are copied.
+    // Each list is ranked only as far as the merge needs: its best `limit` hits cover the 8 kept
+    // unless repeated ids use one of them up, and then both are ranked further.
     const auto& index = app.settings_index;
     const auto& extra = app.page_entries_cache.entries;
-    auto index_ranked = core_model::rank_settings(index, app.global_search_query);
-    auto extra_ranked = rank_page_entries(cache, app.global_search_query);
     std::vector<core_model::SearchHit> kept;
-    std::size_t i = 0, j = 0;
-    while (kept.size() < kMaxSearchHits && (i < index_ranked.size() || j < extra_ranked.size())) {
-        bool take_index = j >= extra_ranked.size() ||
-                          (i < index_ranked.size() &&
-                           ranks_before(index_ranked[i].score, index[index_ranked[i].index].title,
-                                        extra_ranked[j].score, extra[extra_ranked[j].index].title));
-        const core_model::SettingEntry& entry = take_index ? index[index_ranked[i].index] : extra[extra_ranked[j].index];
-        std::int32_t score = take_index ? index_ranked[i++].score : extra_ranked[j++].score;
-        bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& hit) { return hit.entry.id == entry.id; });
-        if (!seen) kept.push_back(core_model::SearchHit{entry, score});
+    for (std::size_t limit = 2 * kMaxSearchHits;; limit *= 4) {
+        auto index_ranked = core_model::rank_settings(index, app.global_search_query, limit);
+        auto extra_ranked = core_model::rank_settings(extra, app.global_search_query, limit);
+        const auto used_up = [limit](std::size_t at, const auto& ranked) {
+            return at == ranked.size() && ranked.size() == limit;  // hits may remain beyond the limit
+        };
+        kept.clear();
+        std::size_t i = 0, j = 0;
+        bool complete = true;
+        while (kept.size() < kMaxSearchHits && (i < index_ranked.size() || j < extra_ranked.size())) {
+            if (used_up(i, index_ranked) || used_up(j, extra_ranked)) {
+                complete = false;
+                break;
+            }
+            bool take_index = j >= extra_ranked.size() ||
+                              (i < index_ranked.size() &&
+                               ranks_before(index_ranked[i].score, index[index_ranked[i].index].title,
+                                            extra_ranked[j].score, extra[extra_ranked[j].index].title));
+            const core_model::SettingEntry& entry =
+                take_index ? index[index_ranked[i].index] : extra[extra_ranked[j].index];
+            std::int32_t score = take_index ? index_ranked[i++].score : extra_ranked[j++].score;
+            bool seen = std::any_of(kept.begin(), kept.end(), [&](const auto& hit) { return hit.entry.id == entry.id; });
+            if (!seen) kept.push_back(core_model::SearchHit{entry, score});
+        }
+        if (complete) return kept;
     }
-    return kept;
 }
 
 ui::Task open_catalogue_entry(App& app, core_model::SettingEntry entry) {

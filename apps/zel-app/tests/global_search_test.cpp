@@ -256,6 +256,26 @@ TEST(ListState, ToolbarPagerAndExpandedRows) {
     EXPECT_EQ(h.effects.focused, std::vector<std::string>{"global-search"});
 }
 
+namespace {
+
+// The hits must be what ranking the index followed by the page entries gives, cut to the first 8
+// distinct ids.
+void expect_whole_list_ranking(const App& app, const char* query) {
+    auto got = dynamic_search_entries(app);
+    std::vector<core_model::SettingEntry> combined = app.settings_index;
+    combined.insert(combined.end(), app.page_entries_cache.entries.begin(), app.page_entries_cache.entries.end());
+    std::vector<std::pair<std::string, std::int32_t>> expected;
+    for (const auto& hit : core_model::search_settings(combined, query)) {
+        bool seen = std::any_of(expected.begin(), expected.end(), [&](auto& e) { return e.first == hit.entry.id; });
+        if (!seen && expected.size() < 8) expected.emplace_back(hit.entry.id, hit.score);
+    }
+    std::vector<std::pair<std::string, std::int32_t>> actual;
+    for (const auto& hit : got) actual.emplace_back(hit.entry.id, hit.score);
+    EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
+
 TEST(GlobalSearch, SameHitsAsRankingTheWholeCombinedList) {
     // The result must be what ranking the index followed by the page entries gives, cut to the first
     // 8 distinct ids, whatever shortcuts the search takes on the way.
@@ -277,16 +297,26 @@ TEST(GlobalSearch, SameHitsAsRankingTheWholeCombinedList) {
     for (const char* query : queries) {
         SCOPED_TRACE(query);
         h.send(Message::GlobalSearchChanged{query});
-        auto got = dynamic_search_entries(app);
-        std::vector<core_model::SettingEntry> combined = app.settings_index;
-        combined.insert(combined.end(), app.page_entries_cache.entries.begin(), app.page_entries_cache.entries.end());
-        std::vector<std::pair<std::string, std::int32_t>> expected;
-        for (const auto& hit : core_model::search_settings(combined, query)) {
-            bool seen = std::any_of(expected.begin(), expected.end(), [&](auto& e) { return e.first == hit.entry.id; });
-            if (!seen && expected.size() < 8) expected.emplace_back(hit.entry.id, hit.score);
-        }
-        std::vector<std::pair<std::string, std::int32_t>> actual;
-        for (const auto& hit : got) actual.emplace_back(hit.entry.id, hit.score);
-        EXPECT_EQ(actual, expected);
+        expect_whole_list_ranking(app, query);
     }
+}
+
+TEST(GlobalSearch, ManyRepeatedIdsStillGiveEightDistinctHits) {
+    // Forty networks share one SSID, so one id: the search must look past all of them to the other
+    // hits, as ranking the whole list does.
+    Harness h;
+    App& app = *h.app;
+    h.backend().wifi_networks.clear();
+    for (int i = 0; i < 40; ++i)
+        h.backend().wifi_networks.push_back(
+            win_api::WifiNetwork{.ssid = "Network home", .signal_quality = static_cast<std::uint32_t>(40 + i)});
+    h.backend().wifi_networks.push_back(win_api::WifiNetwork{.ssid = "Network guest", .signal_quality = 10});
+    h.settle(request_section_data(app, LoadKind::NetworkTab, 0, false));
+    for (const char* query : {"network", "net", "network home"}) {
+        SCOPED_TRACE(query);
+        h.send(Message::GlobalSearchChanged{query});
+        expect_whole_list_ranking(app, query);
+    }
+    h.send(Message::GlobalSearchChanged{"net"});
+    EXPECT_EQ(app.global_search_hits.size(), 8u);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,12 +17,13 @@
 namespace core_model {
 
 // The ranking compares ASCII-lower-cased and normalised (letters and digits only) forms of each
-// entry's texts. Those forms are never built here: the matchers below read the entry's own texts
-// (the keywords of all entries copied once, joined, per call) and fold or skip bytes as they go,
-// which keeps a search over the whole catalogue well inside a keystroke's budget. Because a match of a word implies a match of its normalised form (the
-// normalised form of a substring, prefix or equal text is itself a substring, prefix or equal
-// text of the normalised whole), each tier only needs its normalised test when the word has a
-// normalised form, and its raw test when it has none.
+// entry's texts. A search over a plain list never builds those forms: its matchers read the
+// entry's own texts (the keywords of all entries copied once, joined, per call) and fold or skip
+// bytes as they go. A `SettingsSearchIndex` builds them once, so its search only compares bytes,
+// after a letter filter that skips, for most queries, most entries. Because a match of a word
+// implies a match of its normalised form (the normalised form of a substring, prefix or equal text
+// is itself a substring, prefix or equal text of the normalised whole), each tier only needs its
+// normalised test when the word has a normalised form, and its raw test when it has none.
 
 namespace {
 
@@ -250,10 +252,24 @@ bool folded_subsequence(std::string_view needle, bool ascii_needle, std::string_
 // ---- tiers ------------------------------------------------------------------------------------
 
 struct Word {
-    std::string raw;         // W: ASCII lower case
-    std::string normalized;  // NW; may be empty
-    bool ascii = true;       // W holds only ASCII characters
+    std::string raw;          // W: ASCII lower case
+    std::string normalized;   // NW; may be empty
+    bool ascii = true;        // W holds only ASCII characters
+    std::uint64_t letters = 0;  // the letters and digits of NW (see letter_bits)
 };
+
+// One bit per ASCII letter (either case) and digit the text holds. Every tier a word can meet,
+// the abbreviation tier too, needs each letter and digit of the word somewhere in the entry's
+// title, description or keywords, so an entry lacking one cannot score the word.
+std::uint64_t letter_bits(std::string_view text) {
+    std::uint64_t bits = 0;
+    for (char c : text) {
+        const char l = fold(c);
+        if (l >= 'a' && l <= 'z') bits |= std::uint64_t{1} << (l - 'a');
+        else if (l >= '0' && l <= '9') bits |= std::uint64_t{1} << (26 + (l - '0'));
+    }
+    return bits;
+}
 
 // An entry's keywords joined with single spaces (J of the ranking), with the offset in it where
 // each keyword ends. Built once per call for all entries, so the keyword tiers scan one text per
@@ -398,13 +414,281 @@ std::vector<Word> split_words(std::string_view lowered) {
     if (start != std::string_view::npos) words.push_back({std::string(lowered.substr(start)), {}, true});
     for (Word& word : words) {
         word.normalized = normalize_search_text(word.raw);
+        word.letters = letter_bits(word.normalized);
         word.ascii = std::all_of(word.raw.begin(), word.raw.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
     return words;
 }
 
+struct PreparedQuery {
+    std::vector<Word> words;  // longest first
+    std::string nq;           // the whole query normalised
+};
+
+// Empty when the query is blank.
+std::optional<PreparedQuery> prepare_query(std::string_view query) {
+    const std::string_view trimmed = trim(query);
+    if (trimmed.empty()) return std::nullopt;
+    const std::string lowered = ascii_lower(trimmed);
+    PreparedQuery prepared{split_words(lowered), normalize_search_text(lowered)};
+    // The score is a sum and one unmatched word rejects the entry, so the order of the words does
+    // not change the result; longer words reject an entry sooner.
+    std::stable_sort(prepared.words.begin(), prepared.words.end(),
+                     [](const Word& a, const Word& b) { return a.raw.size() > b.raw.size(); });
+    return prepared;
+}
+
+// Summed wide and capped: an absurdly long query must not overflow the 32-bit score.
+std::int32_t capped_score(long long score) {
+    return static_cast<std::int32_t>(std::min<long long>(score, std::numeric_limits<std::int32_t>::max()));
+}
+
 }  // namespace
+
+// ---- the folded index ---------------------------------------------------------------------------
+
+namespace {
+
+// Plain byte tests for the index's short folded texts, inline: for texts this short a call into the
+// library's search and compare costs more than the compare itself.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+bool text_equals(std::string_view text, std::string_view word) {
+    return text.size() == word.size() && same_bytes(text.data(), word.data(), word.size());
+}
+
+bool text_starts_with(std::string_view text, std::string_view word) {
+    return text.size() >= word.size() && same_bytes(text.data(), word.data(), word.size());
+}
+
+// `word` is not empty.
+bool text_contains(std::string_view text, std::string_view word) {
+    const std::size_t n = word.size();
+    if (n > text.size()) return false;
+    const std::size_t positions = text.size() - n + 1;  // where a match can begin
+    const char* data = text.data();
+    const auto rest_matches = [&](std::size_t at) { return same_bytes(data + at + 1, word.data() + 1, n - 1); };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen positions at a time, offered only where both the first and the last byte of the word
+    // match; every load ends inside the text. A last block that overlaps the one before it covers
+    // the positions left, the overlap masked off.
+    const __m128i first = _mm_set1_epi8(word[0]);
+    const __m128i last = _mm_set1_epi8(word[n - 1]);
+    const auto candidates = [&](std::size_t at) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + n - 1));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+    };
+    const auto any_match = [&](std::size_t base, unsigned hits) {
+        for (; hits != 0; hits &= hits - 1) {
+            if (rest_matches(base + static_cast<std::size_t>(std::countr_zero(hits)))) return true;
+        }
+        return false;
+    };
+    if (positions >= 16) {
+        for (; i + 16 <= positions; i += 16) {
+            if (any_match(i, candidates(i))) return true;
+        }
+        if (i == positions) return false;
+        const std::size_t at = positions - 16;
+        return any_match(i, candidates(at) >> (i - at));
+    }
+#endif
+    for (; i < positions; ++i) {
+        if (data[i] == word[0] && rest_matches(i)) return true;
+    }
+    return false;
+}
+
+// Whether the bytes of `word` occur in `text` in order; for ASCII words, where bytes are characters.
+bool byte_subsequence(std::string_view word, std::string_view text) {
+    std::size_t next = 0;
+    for (char c : text) {
+        if (c == word[next] && ++next == word.size()) return true;
+    }
+    return word.empty();
+}
+
+bool lower_subsequence(const Word& w, std::string_view text) {
+    // The texts are already lower case, so folding them again changes nothing.
+    return w.ascii ? byte_subsequence(w.raw, text) : folded_subsequence(w.raw, false, text);
+}
+
+}  // namespace
+
+struct SettingsSearchIndex::Folded {
+    struct Slice {
+        std::size_t at = 0, size = 0;
+    };
+    struct Entry {
+        Slice title, norm_title;              // T, NT
+        Slice description, norm_description;  // D, ND
+        Slice keywords;                       // J: the lower-case keywords joined with single spaces
+        Slice norm_keywords;                  // the NK joined with single spaces
+        std::size_t first_keyword = 0, keyword_count = 0;  // into `keywords` and `norm_keywords` below
+        std::uint64_t letters = 0;                         // letter_bits of all its searched texts
+        std::size_t title_rank = 0;  // position of its title among the distinct titles in byte order
+    };
+    std::string text;  // every form of every entry, back to back
+    std::vector<Entry> entries;
+    std::vector<Slice> keywords, norm_keywords;  // each K and NK, entry by entry
+
+    std::string_view view(Slice s) const { return std::string_view(text).substr(s.at, s.size); }
+
+    explicit Folded(const std::vector<SettingEntry>& list) {
+        std::size_t bytes = 0, count = 0;
+        for (const SettingEntry& e : list) {
+            bytes += 2 * (e.title.size() + e.description.size());
+            for (const std::string& k : e.keywords) bytes += 2 * (k.size() + 1);
+            count += e.keywords.size();
+        }
+        text.reserve(bytes);
+        keywords.reserve(count);
+        norm_keywords.reserve(count);
+        entries.reserve(list.size());
+        const auto lower = [this](std::string_view from) {
+            const std::size_t at = text.size();
+            for (char c : from) text.push_back(fold(c));
+            return Slice{at, text.size() - at};
+        };
+        const auto normal = [this](std::string_view from) {
+            const std::size_t at = text.size();
+            for (char c : from) {
+                if (alnum(c)) text.push_back(fold(c));
+            }
+            return Slice{at, text.size() - at};
+        };
+        // Joins one form of every keyword with single spaces, recording each keyword's slice.
+        const auto joined = [this](const std::vector<std::string>& words, std::vector<Slice>& slices, auto form) {
+            const std::size_t at = text.size();
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (i != 0) text.push_back(' ');
+                slices.push_back(form(words[i]));
+            }
+            return Slice{at, text.size() - at};
+        };
+        for (const SettingEntry& e : list) {
+            Entry f;
+            f.title = lower(e.title);
+            f.norm_title = normal(e.title);
+            f.description = lower(e.description);
+            f.norm_description = normal(e.description);
+            f.first_keyword = keywords.size();
+            f.keyword_count = e.keywords.size();
+            f.keywords = joined(e.keywords, keywords, lower);
+            f.norm_keywords = joined(e.keywords, norm_keywords, normal);
+            // The normalised forms hold exactly the letters and digits of the texts, folded.
+            f.letters = letter_bits(view(f.norm_title)) | letter_bits(view(f.norm_description)) |
+                        letter_bits(view(f.norm_keywords));
+            entries.push_back(f);
+        }
+        std::vector<std::size_t> by_title(list.size());
+        for (std::size_t i = 0; i < by_title.size(); ++i) by_title[i] = i;
+        std::stable_sort(by_title.begin(), by_title.end(),
+                         [&list](std::size_t a, std::size_t b) { return list[a].title < list[b].title; });
+        std::size_t rank = 0;
+        for (std::size_t i = 0; i < by_title.size(); ++i) {
+            if (i != 0 && list[by_title[i]].title != list[by_title[i - 1]].title) ++rank;
+            entries[by_title[i]].title_rank = rank;
+        }
+    }
+
+    bool some_keyword_equals(const Entry& e, const std::vector<Slice>& slices, std::string_view word) const {
+        for (std::size_t k = e.first_keyword; k < e.first_keyword + e.keyword_count; ++k) {
+            if (text_equals(view(slices[k]), word)) return true;
+        }
+        return false;
+    }
+
+    int bonus(const Entry& e, std::string_view nq) const {
+        if (nq.empty()) return 0;
+        const std::string_view nt = view(e.norm_title);
+        if (text_equals(nt, nq)) return 180;
+        if (some_keyword_equals(e, norm_keywords, nq)) return 150;
+        if (text_starts_with(nt, nq)) return 120;
+        return 0;
+    }
+
+    // The score of the first tier the word meets, or 0. As in `word_score`, a word with a normalised
+    // form needs only the normalised tests, and one without only the raw tests; a word never holds
+    // the space that joins the keywords, so the joined texts stand for "some keyword contains".
+    // The entry holds every letter and digit of the word (see letter_bits).
+    int word_score(const Entry& e, const Word& w) const {
+        const std::string_view title = view(e.title);
+        const std::string_view keyword_text = view(e.keywords);
+        if (!w.normalized.empty()) {
+            const std::string_view nw = w.normalized;
+            const std::string_view nt = view(e.norm_title);
+            if (text_equals(nt, nw)) return 110;
+            if (some_keyword_equals(e, norm_keywords, nw)) return 95;
+            if (text_starts_with(nt, nw)) return 80;
+            if (text_contains(nt, nw)) return 55;
+            if (text_contains(view(e.norm_keywords), nw)) return 40;
+            if (text_contains(view(e.norm_description), nw)) return 20;
+        } else {
+            const std::string_view raw = w.raw;
+            if (text_equals(title, raw)) return 110;
+            if (some_keyword_equals(e, keywords, raw)) return 95;
+            if (text_starts_with(title, raw)) return 80;
+            if (text_contains(title, raw)) return 55;
+            if (text_contains(keyword_text, raw)) return 40;
+            if (text_contains(view(e.description), raw)) return 20;
+        }
+        if (lower_subsequence(w, title) || lower_subsequence(w, keyword_text)) return 10;
+        return 0;
+    }
+};
+
+SettingsSearchIndex::SettingsSearchIndex() : SettingsSearchIndex(std::vector<SettingEntry>{}) {}
+
+SettingsSearchIndex::SettingsSearchIndex(std::vector<SettingEntry> entries)
+    : entries_(std::move(entries)), folded_(std::make_shared<const Folded>(entries_)) {}
+
+std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query, std::size_t limit) {
+    const std::optional<PreparedQuery> q = prepare_query(query);
+    if (!q) return {};
+    const SettingsSearchIndex::Folded& folded = *index.folded_;
+    std::uint64_t letters = 0;
+    for (const Word& word : q->words) letters |= word.letters;
+    std::vector<RankedEntry> ranked;
+    for (std::size_t i = 0; i < folded.entries.size(); ++i) {
+        const SettingsSearchIndex::Folded::Entry& e = folded.entries[i];
+        if ((letters & ~e.letters) != 0) continue;  // some word cannot match it
+        long long score = 0;
+        bool matched = true;
+        for (const Word& word : q->words) {
+            const int s = folded.word_score(e, word);
+            if (s == 0) {
+                matched = false;
+                break;
+            }
+            score += s;
+        }
+        if (matched) ranked.push_back({capped_score(score + folded.bonus(e, q->nq)), i});
+    }
+    // Title rank then position order the entries exactly as title bytes then catalogue order do.
+    const auto before = [&folded](const RankedEntry& a, const RankedEntry& b) {
+        if (a.score != b.score) return a.score > b.score;
+        const std::size_t ra = folded.entries[a.index].title_rank, rb = folded.entries[b.index].title_rank;
+        return ra != rb ? ra < rb : a.index < b.index;
+    };
+    if (ranked.size() > limit) {
+        const auto cut = ranked.begin() + static_cast<std::ptrdiff_t>(limit);
+        std::partial_sort(ranked.begin(), cut, ranked.end(), before);
+        ranked.erase(cut, ranked.end());
+    } else {
+        std::sort(ranked.begin(), ranked.end(), before);
+    }
+    return ranked;
+}
 
 std::string normalize_search_text(std::string_view text) {
     std::string out;
@@ -428,23 +712,16 @@ bool is_subsequence(std::string_view needle, std::string_view haystack) {
 }
 
 std::vector<RankedEntry> rank_settings(std::span<const SettingEntry> entries, std::string_view query) {
-    constexpr long long kMaxScore = std::numeric_limits<std::int32_t>::max();
-    const std::string_view trimmed = trim(query);
-    if (trimmed.empty()) return {};
-    const std::string lowered = ascii_lower(trimmed);
-    std::vector<Word> words = split_words(lowered);
-    const std::string nq = normalize_search_text(lowered);
-    // The score is a sum and one unmatched word rejects the entry, so the order of the words does
-    // not change the result; longer words reject an entry sooner.
-    std::stable_sort(words.begin(), words.end(),
-                     [](const Word& a, const Word& b) { return a.raw.size() > b.raw.size(); });
+    const std::optional<PreparedQuery> q = prepare_query(query);
+    if (!q) return {};
+    const std::vector<Word>& words = q->words;
+    const std::string& nq = q->nq;
 
     const KeywordTexts keyword_texts(entries);
     std::vector<RankedEntry> ranked;
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const SettingEntry& entry = entries[index];
         const JoinedKeywords keywords = keyword_texts.of(index);
-        // Summed wide and capped: an absurdly long query must not overflow the 32-bit score.
         long long score = 0;
         bool matched = true;
         for (const Word& word : words) {
@@ -457,7 +734,7 @@ std::vector<RankedEntry> rank_settings(std::span<const SettingEntry> entries, st
         }
         if (!matched) continue;
         score += whole_query_bonus(entry, keywords, nq);
-        ranked.push_back({static_cast<std::int32_t>(std::min<long long>(score, kMaxScore)), index});
+        ranked.push_back({capped_score(score), index});
     }
     // Sorted by position first so each matched entry is copied once, straight into its place.
     std::stable_sort(ranked.begin(), ranked.end(), [&entries](const RankedEntry& a, const RankedEntry& b) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,9 +225,13 @@ std::vector<std::pair<std::string, int>> plain_ranking(const std::vector<Setting
     return out;
 }
 
-}  // namespace
+// The catalogue with a few entries of texts it lacks, and queries made from every entry's texts.
+struct QueryTable {
+    std::vector<SettingEntry> entries;
+    std::vector<std::string> queries;
+};
 
-TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
+QueryTable many_queries() {
     std::vector<SettingEntry> entries = the_catalog();
     // Texts with non-ASCII letters and punctuation the catalogue lacks.
     entries.push_back(new_setting_entry("x.1", "Caf\xC3\xA9 & Cr\xC3\xA8me", "Na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 (C++)",
@@ -258,6 +263,13 @@ TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
         const std::size_t at = next(e.description.size());
         queries.push_back(letters + " " + e.description.substr(at, 2 + next(3)));
     }
+    return {entries, queries};
+}
+
+}  // namespace
+
+TEST(SettingsSearch, AgreesWithThePlainRulesOnManyQueries) {
+    const auto [entries, queries] = many_queries();
     for (const std::string& q : queries) {
         std::vector<std::pair<std::string, int>> got;
         for (const SearchHit& hit : search_settings(entries, q)) got.emplace_back(hit.entry.id, hit.score);
@@ -281,6 +293,56 @@ TEST(SettingsSearch, FindsALetterAtEveryPositionOfTextsOfEveryLength) {
                 std::vector<std::pair<std::string, int>> got;
                 for (const SearchHit& hit : search_settings(entries, query)) got.emplace_back(hit.entry.id, hit.score);
                 EXPECT_EQ(got, plain_ranking(entries, query)) << text << " / " << query;
+            }
+        }
+    }
+}
+
+TEST(SettingsSearch, FoldedIndexRanksAsTheSearch) {
+    // The index folds its texts once; on every query it must give the search's results, in its
+    // order, with its scores, also where equal titles and scores fall back to catalogue order.
+    auto [entries, queries] = many_queries();
+    entries.push_back(new_setting_entry("y.1", "Alpha", "", Section::Overview, std::nullopt, {"kw"}, false));
+    entries.push_back(new_setting_entry("y.2", "Al", "", Section::Overview, std::nullopt, {"kw", "k w"}, false));
+    entries.push_back(new_setting_entry("y.3", "Alpha", "", Section::Overview, std::nullopt, {"kw"}, false));
+    entries.push_back(new_setting_entry("y.4", "", "", Section::Overview, std::nullopt, {}, false));
+    for (const char* extra : {"kw", "KW", "k w", "al", "alpha", "a", ""}) queries.emplace_back(extra);
+    const SettingsSearchIndex index(entries);
+    for (const std::string& q : queries) {
+        Ranked expected, got;
+        for (const SearchHit& hit : search_settings(entries, q)) expected.emplace_back(hit.entry.id, hit.score);
+        for (const RankedEntry& r : rank_settings(index, q)) got.emplace_back(index[r.index].id, r.score);
+        EXPECT_EQ(got, expected) << "query: " << q;
+        // A limit keeps the first results.
+        Ranked first;
+        for (const RankedEntry& r : rank_settings(index, q, 3)) first.emplace_back(index[r.index].id, r.score);
+        EXPECT_EQ(first, Ranked(expected.begin(), expected.begin() + std::min<std::size_t>(3, expected.size())));
+    }
+    // A copy keeps answering, and an empty index finds nothing.
+    const SettingsSearchIndex copy = index;
+    EXPECT_EQ(rank_settings(copy, "wifi").size(), rank_settings(index, "wifi").size());
+    EXPECT_TRUE(rank_settings(SettingsSearchIndex{}, "wifi").empty());
+}
+
+TEST(SettingsSearch, FoldedIndexFindsAWordAtEveryPositionOfTextsOfEveryLength) {
+    // "Yz" among "x"s in the title, a keyword or the description, at each position of texts from 1
+    // to 40 bytes: the index looks at many positions at once and must see every one, up to the end.
+    for (std::size_t length = 2; length <= 40; ++length) {
+        for (std::size_t at = 0; at + 1 < length; ++at) {
+            std::string text(length, 'x');
+            text[at] = 'Y';
+            text[at + 1] = 'z';
+            const std::vector<SettingEntry> entries = {
+                new_setting_entry("t", text, "", Section::Overview, std::nullopt, {}, false),
+                new_setting_entry("k", "title", "", Section::Overview, std::nullopt, {"a", text}, false),
+                new_setting_entry("d", "title", text, Section::Overview, std::nullopt, {}, false),
+            };
+            const SettingsSearchIndex index(entries);
+            for (std::string query : {"y", "yz", "xyz", "yzx", "y-z", "xy z", "zy"}) {
+                Ranked expected, got;
+                for (const SearchHit& hit : search_settings(entries, query)) expected.emplace_back(hit.entry.id, hit.score);
+                for (const RankedEntry& r : rank_settings(index, query)) got.emplace_back(index[r.index].id, r.score);
+                EXPECT_EQ(got, expected) << text << " / " << query;
             }
         }
     }

@@ -127,11 +127,10 @@ struct App {
     // The entries made from loaded pages, rebuilt only when one of the pages they come from changes.
     struct PageEntriesCache {
         std::vector<SharedSnapshot> sources;
-        std::vector<core_model::SettingEntry> entries;
-        std::vector<std::uint64_t> letters;  // per entry: the ASCII letters and digits of its searched texts
+        core_model::SettingsSearchIndex entries;
     };
     mutable PageEntriesCache page_entries_cache;
-    std::vector<core_model::SettingEntry> settings_index;
+    core_model::SettingsSearchIndex settings_index;  // its texts folded once, for the search on every keystroke
     std::string list_query;
     std::string list_filter = kListFilterAll;
     std::uint64_t list_page = 0;

@@ -1,9 +1,12 @@
 #pragma once
 // Ranks settings-catalogue entries against what the user typed.
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_model/settings_catalog.h"
@@ -26,6 +29,37 @@ struct RankedEntry {
     std::size_t index;
 };
 std::vector<RankedEntry> rank_settings(std::span<const SettingEntry> entries, std::string_view query);
+
+// A list of entries that is searched on every keystroke: it owns them, never changes them, and
+// keeps the texts the ranking compares folded once (lower case, normalised, the letters and digits
+// each entry holds, the title order), so a search only compares. Built from, or assigned, a plain list.
+class SettingsSearchIndex {
+public:
+    SettingsSearchIndex();
+    explicit SettingsSearchIndex(std::vector<SettingEntry> entries);
+    SettingsSearchIndex& operator=(std::vector<SettingEntry> entries) { return *this = SettingsSearchIndex(std::move(entries)); }
+
+    const std::vector<SettingEntry>& entries() const { return entries_; }
+    operator const std::vector<SettingEntry>&() const { return entries_; }  // NOLINT
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const SettingEntry& operator[](std::size_t i) const { return entries_[i]; }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+    struct Folded;
+
+private:
+    friend std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query,
+                                                  std::size_t limit);
+    std::vector<SettingEntry> entries_;
+    std::shared_ptr<const Folded> folded_;  // shared by copies: neither side changes it
+};
+
+// The ranking of `rank_settings` over an index: the same results in the same order; with a limit,
+// only the first `limit` of them.
+std::vector<RankedEntry> rank_settings(const SettingsSearchIndex& index, std::string_view query,
+                                       std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Only the ASCII letters and digits, letters in lower case ("Wi-Fi" -> "wifi").
 std::string normalize_search_text(std::string_view text);
