@@ -12,6 +12,13 @@ using namespace zel_test;
 
 namespace {
 
+win_api::WifiNetwork wifi(std::string ssid, std::uint32_t signal_quality) {
+    win_api::WifiNetwork n;
+    n.ssid = std::move(ssid);
+    n.signal_quality = signal_quality;
+    return n;
+}
+
 std::vector<std::string> hit_ids(const std::vector<core_model::SearchHit>& hits) {
     std::vector<std::string> ids;
     for (const auto& hit : hits) ids.push_back(hit.entry.id);
@@ -285,7 +292,11 @@ TEST(GlobalSearch, SameHitsAsRankingTheWholeCombinedList) {
         std::string n = std::to_string(i);
         h.backend().services.push_back(
             win_api::ServiceInfo{"Svc" + n, "Example service " + n, i % 2 ? "Running" : "Stopped", "Manual", false});
-        h.backend().installed_apps.push_back(win_api::InstalledApp{"HKCU:App" + n, "Application " + n, "Contoso"});
+        win_api::InstalledApp app;
+        app.id = "HKCU:App" + n;
+        app.display_name = "Application " + n;
+        app.publisher = "Contoso";
+        h.backend().installed_apps.push_back(app);
     }
     for (Section s : {Section::Services, Section::Apps, Section::Privacy, Section::Power})
         h.settle(request_section_data(app, LoadKind::Section, static_cast<std::uint8_t>(s), false));
@@ -308,9 +319,8 @@ TEST(GlobalSearch, ManyRepeatedIdsStillGiveEightDistinctHits) {
     App& app = *h.app;
     h.backend().wifi_networks.clear();
     for (int i = 0; i < 40; ++i)
-        h.backend().wifi_networks.push_back(
-            win_api::WifiNetwork{.ssid = "Network home", .signal_quality = static_cast<std::uint32_t>(40 + i)});
-    h.backend().wifi_networks.push_back(win_api::WifiNetwork{.ssid = "Network guest", .signal_quality = 10});
+        h.backend().wifi_networks.push_back(wifi("Network home", static_cast<std::uint32_t>(40 + i)));
+    h.backend().wifi_networks.push_back(wifi("Network guest", 10));
     h.settle(request_section_data(app, LoadKind::NetworkTab, 0, false));
     for (const char* query : {"network", "net", "network home"}) {
         SCOPED_TRACE(query);

@@ -130,15 +130,16 @@ std::optional<ScoredResult> file_candidate(const CandidateContext& ctx, const st
 }
 
 std::vector<ScoredResult> setting_candidates(const ParsedQuery& q, const std::vector<core_model::SettingEntry>& settings) {
-  std::vector<core_model::SearchHit> hits = core_model::search_settings(settings, q.rest);
+  // Ranked by position, so only the few hits kept are read, none copied.
+  std::vector<core_model::RankedEntry> hits = core_model::rank_settings(settings, q.rest);
   if (hits.empty()) return {};
   hits.resize(std::min(hits.size(), has_scope(q) ? kScopedSettingHits : kSettingHits));
   const std::int32_t best = std::max<std::int32_t>(hits.front().score, 100);
   const std::vector<std::string_view> tokens = split_white_space(q.text);
   std::vector<ScoredResult> out;
   out.reserve(hits.size());
-  for (const core_model::SearchHit& hit : hits) {
-    const core_model::SettingEntry& e = hit.entry;
+  for (const core_model::RankedEntry& hit : hits) {
+    const core_model::SettingEntry& e = settings[hit.index];
     const auto title_score = match_score(core_model::to_lower(e.title), q.text, tokens);
     const bool strong = title_score && *title_score >= 240;
     const bool keyword_hit = std::any_of(e.keywords.begin(), e.keywords.end(), [&](const std::string& k) {
