@@ -161,6 +161,8 @@ bool request_needs_confirmation(const BackendRequest& request) {
         request.is<R::RemoveBluetoothDevice>() || request.is<R::RevertStreamline>() ||
         request.is<R::RemoveAppPackage>())
         return true;
+    // A user variable's removal is as final as a system one's: the page asks before it.
+    if (const auto* user = request.get_if<R::SetUserEnvVar>()) return !user->value.has_value();
     if (const auto* elevated = request.get_if<R::Elevated>()) {
         if (elevated->command.is<C::WriteHostsFile>()) return true;
         if (const auto* env = elevated->command.get_if<C::SetSystemEnvVar>()) return !env->value.has_value();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "fixture_world.h"
 #include "harness.h"
 #include "screen.h"
 #include "core_model/shared_rules.h"
@@ -11,6 +12,7 @@
 #include "zel_app/kit/rows.h"
 #include "zel_app/overview_page.h"
 #include "zel_app/pages.h"
+#include "zel_app/view.h"
 
 using namespace zel_app;
 using zel_test::Screen;
@@ -488,6 +490,32 @@ TEST(EnvironmentTab, RemovalsAskFirstAndProtectedNamesStayDisabled) {
     app.system_env_name = "X";
     EXPECT_FALSE(save_user_env_message(app));
     EXPECT_FALSE(save_system_env_message(app));
+}
+
+// The inert "Remove": the confirmation it asks for is held, shown, and its Confirm removes the variable.
+TEST(EnvironmentTab, RemovingAUserVariableAsksAndConfirmRemovesIt) {
+    auto world = std::make_shared<zel_fixture::FixtureBackend>();
+    const std::string name = world->user_env_vars.front().name;
+    zel_test::Harness h(world, std::string("overview.credentials"));
+    auto screen = [&] { return show(app_view(*h.app), h.app->window_width); };
+    auto s = screen();
+    auto sent = s->press("Remove");
+    ASSERT_EQ(sent.size(), 1u);
+    h.send(sent[0]);
+    ASSERT_TRUE(h.app->pending_confirmation);
+    s = screen();
+    EXPECT_TRUE(s->shows("Remove user variable " + name + "?"));
+    EXPECT_EQ(world->count("bridge_set_user_env_var"), 0u);
+
+    sent = s->press("Confirm");
+    ASSERT_EQ(sent.size(), 1u);
+    h.send(sent[0]);
+    EXPECT_EQ(world->count("bridge_set_user_env_var " + name + " <delete>"), 1u);
+    EXPECT_FALSE(h.app->pending_confirmation);
+    EXPECT_EQ(zel_test::status_text(*h.app), "Changes saved");
+    // Sent as a plain request the removal does nothing: only the confirmation runs it.
+    h.send(request(BackendRequest::SetUserEnvVar{name, std::nullopt}));
+    EXPECT_EQ(world->count("bridge_set_user_env_var"), 1u);
 }
 
 TEST(EnvironmentTab, SaveButtons) {
