@@ -91,6 +91,7 @@ ui::Task begin_change(App& app, BackendRequest request) {
         const C& command = elevated->command;
         if (command.is<C::InstallWindowsUpdates>()) {
             if (app.update_scan_running || handlers::update_install_running(app)) return {};
+            app.pending_confirmation.reset();
             return handlers::spawn_windows_update_job(app, command);
         }
         if (!admit_elevated(app, command)) return {};
@@ -99,6 +100,8 @@ ui::Task begin_change(App& app, BackendRequest request) {
             app.wifi_password_reveal_pending = true;
         }
     }
+    // A confirmation says what its Confirm will do; another change makes that untrue.
+    app.pending_confirmation.reset();
     app.busy = true;
     if (section == Section::Audio) ++app.sound_meter_generation;
     ChangeFlags flags = change_flags(request);

@@ -179,6 +179,8 @@ ui::Task on(App& app, const Message::PageLoaded& m) {
         return {};
     }
     const SharedSnapshot& snapshot = load.result.value();
+    // A confirmation was worded from the data this snapshot replaces: it no longer says what Confirm does.
+    if (app.pending_confirmation && stored_load_key(app.pending_confirmation->key) == key) app.pending_confirmation.reset();
     if (snapshot->diagnostics && !app.hosts_dirty) app.hosts_editor = ui::EditorContent(snapshot->diagnostics->hosts_content);
     if (key == LoadKey{LoadKind::NetworkTab, tab_byte(NetworkTab::Proxy)} && !app.proxy_draft_dirty)
         app.proxy_draft = snapshot->proxy;

@@ -83,6 +83,42 @@ TEST(ChangeGate, DestructiveRequestsOnlyRunFromTheConfirmation) {
     EXPECT_FALSE(app.pending_confirmation);
 }
 
+// A confirmation lives only while what it says is still what Confirm does.
+TEST(ChangeGate, AConfirmationGoesWhenItsDataReloadsOrAnotherChangeStarts) {
+    Harness h;
+    App& app = *h.app;
+    h.send(Message::NavigateTo{Section::Overview});
+    const LoadKey overview = section_key(Section::Overview);
+    h.send(confirm(R::EmptyRecycleBin{}));
+    ASSERT_TRUE(app.pending_confirmation);
+
+    // Loads of other pages, and a failed load of its own (the old data stays), leave it.
+    auto other = h.run(request_section_data(app, LoadKind::NetworkTab, 0, false));
+    for (const auto& answer : other) h.send(answer);
+    h.run(request_section_data(app, overview.kind, overview.tab, false));
+    h.send(load_failed(overview, generation_of(app, overview), "Access is denied."));
+    EXPECT_TRUE(app.pending_confirmation);
+    // Fresh data for its own page drops it.
+    h.run(request_section_data(app, overview.kind, overview.tab, false));
+    h.send(page_loaded(overview, generation_of(app, overview), PageSnapshot{}));
+    EXPECT_FALSE(app.pending_confirmation);
+
+    // Another change starting drops it too, whatever its section.
+    h.send(confirm(R::EmptyRecycleBin{}));
+    ASSERT_TRUE(app.pending_confirmation);
+    ui::Task change = h.update(request(R::SetTypingOption{true, false}));
+    EXPECT_FALSE(app.pending_confirmation);
+    h.settle(std::move(change));
+    h.send(Message::ConfirmPending{});
+    EXPECT_EQ(h.backend().count("bridge_empty_recycle_bin"), 0u);
+    // A refused request starts nothing and leaves it.
+    h.send(confirm(R::EmptyRecycleBin{}));
+    app.busy = true;
+    h.send(request(R::SetTypingOption{true, false}));
+    app.busy = false;
+    EXPECT_TRUE(app.pending_confirmation);
+}
+
 TEST(ChangeGate, RestoringAllStreamlineChangesIsConfirmedARowRevertIsDirect) {
     Harness h;
     App& app = *h.app;

@@ -360,6 +360,24 @@ TEST(StreamlineConsumerApps, RemoveConfirmsInlineAndStoreLinkOpens) {
     EXPECT_FALSE(win_api::classify_windows_link("ms-windows-store://pdp/?ProductId=9WZ&cmd=1"));
 }
 
+// A package reported not installed by a reload takes its Remove confirmation with it.
+TEST(StreamlineConsumerApps, RemoveConfirmationGoesWhenThePackageIsReportedNotInstalled) {
+    auto world = fixture();
+    Harness h(world, std::string("streamline.tuneup"));
+    const auto news = world->inspection.packages[0];
+    h.send(show(*h.app)->press("Remove").at(0));
+    ASSERT_TRUE(show(*h.app)->shows(news.description));
+
+    world->inspection.packages[0].installed = false;
+    h.settle(request_section_data(*h.app, LoadKind::StreamlineTab, 0, false));
+    EXPECT_FALSE(h.app->pending_confirmation);
+    auto s = show(*h.app);
+    EXPECT_FALSE(s->shows(news.description));
+    EXPECT_EQ(s->button("Confirm"), nullptr);
+    h.send(Message::ConfirmPending{});
+    EXPECT_EQ(world->count("bridge_remove_catalog_package"), 0u);
+}
+
 TEST(StreamlineConsumerApps, UnknownInstallStateOffersNothing) {
     auto world = fixture();
     for (auto& package : world->inspection.packages) {
@@ -419,6 +437,32 @@ TEST(StreamlineChanges, RowsNoticeAndRestoreAllThroughTheConfirmation) {
     h.send(Message::ConfirmPending{});
     auto calls = h.backend().calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "bridge_revert_streamline 7"), calls.end());
+}
+
+// A confirmation is worded from the data it was built from: a row's revert (another change) and the
+// reload after it leave no "Restore all" prompt that would still send the old seven ids.
+TEST(StreamlineChanges, ARowRevertDropsThePendingRestoreAll) {
+    auto world = fixture();
+    Harness h(world, std::string("streamline.changes"));
+    auto s = show(*h.app);
+    h.send(s->press("Restore all Streamline changes").at(0));
+    ASSERT_TRUE(show(*h.app)->shows("Restore the original values for 7 tracked settings?"));
+
+    // The row's revert runs, and Windows then reports six tracked settings.
+    state_of(world->inspection, Id::AdvertisingId).baseline.reset();
+    world->inspection.tracked_count = 6;
+    h.send(s->press("Revert").at(0));
+    EXPECT_EQ(world->count("bridge_revert_streamline 1"), 1u);
+    EXPECT_FALSE(h.app->pending_confirmation);
+    s = show(*h.app);
+    EXPECT_TRUE(s->shows("Changes (6)"));
+    EXPECT_FALSE(s->shows("Restore the original values for 7 tracked settings?"));
+    h.send(Message::ConfirmPending{});
+    EXPECT_EQ(world->count("bridge_revert_streamline 7"), 0u);
+
+    // Asked again, the prompt is built from the new data.
+    h.send(s->press("Restore all Streamline changes").at(0));
+    EXPECT_TRUE(show(*h.app)->shows("Restore the original values for 6 tracked settings?"));
 }
 
 TEST(StreamlineChanges, EmptyStoreAndSingularNotice) {
