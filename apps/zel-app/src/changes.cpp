@@ -53,15 +53,9 @@ bool admit_elevated(App& app, const C& command) {
         return true;
     }
     if (const auto* settings = command.get_if<C::UpdatePowerPlanSettings>()) {
-        // The draft's values belong to the plan they were chosen for.
+        // The draft's values belong to the plan they were chosen for; it stays for that plan.
         const auto& drafted = app.power_form.plan_draft_guid;
-        if (drafted && !core_model::eq_ignore_ascii_case(*drafted, settings->guid)) {
-            app.power_form.plan_draft = PowerPlanDraft{};
-            app.power_form.plan_draft_guid.reset();
-            handlers::set_status(app, kStalePlanDraftDropped, true);
-            return false;
-        }
-        return true;
+        return !drafted || core_model::eq_ignore_ascii_case(*drafted, settings->guid);
     }
     if (command.is<C::WriteHostsFile>()) return !hosts_editor_read_only_reason(app);
     if (command.is<C::RestartComputer>()) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "update_handlers.h"
+#include "zel_app/power_services.h"
 
 namespace zel_app::handlers {
 
@@ -50,8 +51,10 @@ ui::Task on(App& app, const Message::EditPlanSelected& m) {
 }
 
 ui::Task on(App& app, const Message::PlanDraftChanged& m) {
-    app.power_form.plan_draft = m.draft;
     auto plan = edited_power_plan(app, page_data_for(app, section_key(Section::Power)));
+    // While the editor shows a plan the draft was not made for, it only reads (the selector starts over).
+    if (plan && plan_draft_mismatch(app, *plan)) return {};
+    app.power_form.plan_draft = m.draft;
     app.power_form.plan_draft_guid = plan ? std::optional<std::string>(plan->guid) : std::nullopt;
     return {};
 }

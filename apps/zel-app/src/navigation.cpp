@@ -12,16 +12,6 @@ bool same_monitor(const std::optional<win_api::MonitorInfo>& a, const std::optio
     return !a || a->id == b->id;
 }
 
-bool same_plan(const std::optional<win_api::PowerPlan>& a, const std::optional<win_api::PowerPlan>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || a->guid == b->guid;
-}
-
-void drop_plan_draft(App& app) {
-    app.power_form.plan_draft = PowerPlanDraft{};
-    app.power_form.plan_draft_guid.reset();
-}
-
 }  // namespace
 
 bool start_type_keyword(std::string_view text, std::string_view keyword) {
@@ -204,15 +194,9 @@ ui::Task on(App& app, const Message::PageLoaded& m) {
         }
         return {};
     }
-    if (key == section_key(Section::Power)) {
-        auto before = edited_power_plan(app, page_data_for(app, key));
-        auto after = edited_power_plan(app, snapshot.get());
-        if (!same_plan(before, after)) drop_plan_draft(app);
-        // A draft made for one plan is never saved to another one.
-        if (app.power_form.plan_draft_guid &&
-            (!after || !core_model::eq_ignore_ascii_case(after->guid, *app.power_form.plan_draft_guid)))
-            drop_plan_draft(app);
-    } else if (key == section_key(Section::Services)) {
+    // The Power plan draft stays bound to its plan whatever the reload shows: the editor says when
+    // that is another plan, and only the plan selector or a finished Power change clears it.
+    if (key == section_key(Section::Services)) {
         for (const auto& service : snapshot->services) {
             auto pending = app.pending_start_types.find(service.service_name);
             if (pending != app.pending_start_types.end() && start_type_keyword(service.start_type, pending->second))

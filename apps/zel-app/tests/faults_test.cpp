@@ -147,26 +147,29 @@ TEST(PowerPlanDraft, ADraftIsNeverSavedToAPlanItWasNotMadeFor) {
     h.send(Message::PlanDraftChanged{draft});  // edits the active plan, Balanced
     EXPECT_EQ(app.power_form.plan_draft_guid, "381B4222-F694-41F0-9685-FF5BB260DF2E");
 
-    // Saving it under another plan's GUID is refused and the draft dropped.
+    // Saving it under another plan's GUID is refused; the draft stays for its plan.
     C::UpdatePowerPlanSettings save;
     save.guid = "11111111-2222-3333-4444-555555555555";
     save.ac_display_timeout_sec = 600;
     h.send(Message::Request{R::Elevated{save}});
     EXPECT_EQ(h.backend().count("bridge_run_admin_command UpdatePowerPlanSettings"), 0u);
-    EXPECT_EQ(app.power_form.plan_draft, PowerPlanDraft{});
+    EXPECT_EQ(app.power_form.plan_draft, draft);
 
-    // The active plan changes outside the program: the reload drops the draft made for the old one.
-    h.send(Message::PlanDraftChanged{draft});
+    // The active plan changes outside the program: the draft stays bound to the old one, unsaved.
     for (auto& plan : h.backend().power_plans) plan.active = plan.name == "High performance";
     h.send(Message::Refresh{});
-    EXPECT_EQ(app.power_form.plan_draft, PowerPlanDraft{});
-    EXPECT_FALSE(app.power_form.plan_draft_guid);
-
-    // A draft for the plan still being edited is saved.
-    h.send(Message::PlanDraftChanged{draft});
+    EXPECT_EQ(app.power_form.plan_draft, draft);
+    EXPECT_EQ(app.power_form.plan_draft_guid, "381B4222-F694-41F0-9685-FF5BB260DF2E");
     save.guid = "8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C";
     h.send(Message::Request{R::Elevated{save}});
+    EXPECT_EQ(h.backend().count("bridge_run_admin_command UpdatePowerPlanSettings"), 0u);
+
+    // Once the plan shown is chosen, a draft made for it is saved, and the success clears it.
+    h.send(Message::EditPlanSelected{save.guid});
+    h.send(Message::PlanDraftChanged{draft});
+    h.send(Message::Request{R::Elevated{save}});
     EXPECT_EQ(h.backend().count("bridge_run_admin_command UpdatePowerPlanSettings"), 1u);
+    EXPECT_EQ(app.power_form.plan_draft, PowerPlanDraft{});
 }
 
 TEST(HostsEditor, ReadOnlyWhenTheFileWasNotReadExactlyOrIsTooLarge) {

@@ -308,27 +308,56 @@ TEST(PlanEditor, ChoosingAnotherPlanDiscardsTheDraftAndShowsThatPlan) {
     EXPECT_TRUE(quiet.shows("No pending changes."));
 }
 
-// A draft made for one plan is never saved to another: the editor says so and keeps Save disabled,
-// and a stale save that arrives anyway is refused with a sentence in the status line.
-TEST(PlanEditor, DraftForAnotherPlanIsNeverSaved) {
-    PowerPage p;
-    PowerPlanDraft draft;
-    draft.ac_display_timeout_sec = 60;
-    p.h.send(Message::PlanDraftChanged{draft});
-    // The plan the edits were made for is no longer the one the editor shows.
-    p.h.app->power_form.edit_plan_guid = kQuietGuid;
-    Screen& s = p.show();
-    EXPECT_TRUE(s.shows(kPlanDraftForOtherPlan));
-    EXPECT_FALSE(enabled(s, "Save plan settings [Admin]"));
+// A reload that shows another plan (Windows switched the active plan, Refresh) keeps the draft for
+// the plan it was made for: the editor says so, only reads, and Save stays disabled until a plan is
+// chosen in the selector, which starts over.
+TEST(PlanEditor, AReloadShowingAnotherPlanKeepsTheDraftForItsPlan) {
+    Harness h(std::string("power.plans"));
+    std::unique_ptr<Screen> screen;
+    auto show = [&]() -> Screen& {
+        screen = std::make_unique<Screen>(ui::Size{h.app->window_width - 297, 3000});
+        screen->show(power_view(*h.app, *section_page_data(*h.app, Section::Power)));
+        screen->draw();
+        return *screen;
+    };
+    Screen& s = show();
+    h.send(only(choose(s, all_of<ui::PickList>(s.ui().root()).at(1), 0, 8)).value());  // display, plugged in: Never
+    const PowerPlanDraft edited = h.app->power_form.plan_draft;
+    ASSERT_EQ(edited.ac_display_timeout_sec, 0u);
+    ASSERT_EQ(h.app->power_form.plan_draft_guid, kBalancedGuid);
 
-    C::UpdatePowerPlanSettings stale{kQuietGuid};
-    stale.ac_display_timeout_sec = 60;
-    p.h.backend().clear_calls();
-    p.h.send(Message::Request{R::Elevated{stale}});
-    EXPECT_EQ(p.h.backend().count("bridge_run_admin_command"), 0u);
-    EXPECT_EQ(zel_test::status_text(*p.h.app), kStalePlanDraftDropped);
-    EXPECT_TRUE(zel_test::status_is_error(*p.h.app));
-    EXPECT_EQ(p.h.app->power_form.plan_draft, PowerPlanDraft{});
+    for (auto& plan : h.backend().power_plans) plan.active = plan.name == "High performance";
+    h.send(Message::Refresh{});
+    EXPECT_EQ(h.app->power_form.plan_draft, edited);
+    EXPECT_EQ(h.app->power_form.plan_draft_guid, kBalancedGuid);
+    Screen& other = show();
+    EXPECT_TRUE(other.shows(kPlanDraftForOtherPlan));
+    EXPECT_TRUE(other.shows("You have unsaved plan changes."));
+    EXPECT_FALSE(enabled(other, "Save plan settings [Admin]"));
+    // Only the selector still takes a choice: the rows show the plan's own values and only read.
+    EXPECT_EQ(all_of<ui::PickList>(other.ui().root()).size(), 1u);
+    EXPECT_TRUE(all_of<ui::Slider>(other.ui().root()).empty());
+
+    // Neither a stale edit nor a stale save moves the draft to the plan shown.
+    PowerPlanDraft stale_edit = edited;
+    stale_edit.dc_lid_action = 3;
+    h.send(Message::PlanDraftChanged{stale_edit});
+    C::UpdatePowerPlanSettings stale_save{"8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C"};
+    stale_save.ac_display_timeout_sec = 0;
+    h.backend().clear_calls();
+    h.send(Message::Request{R::Elevated{stale_save}});
+    EXPECT_EQ(h.backend().count("bridge_run_admin_command"), 0u);
+    EXPECT_EQ(h.app->power_form.plan_draft, edited);
+    EXPECT_EQ(h.app->power_form.plan_draft_guid, kBalancedGuid);
+
+    // Choosing a plan in the selector clears the draft and edits that plan.
+    Screen& again = show();
+    h.send(only(choose(again, all_of<ui::PickList>(again.ui().root()).at(0), 1, 3)).value());
+    EXPECT_EQ(h.app->power_form.plan_draft, PowerPlanDraft{});
+    Screen& fresh = show();
+    EXPECT_FALSE(fresh.shows(kPlanDraftForOtherPlan));
+    EXPECT_TRUE(fresh.shows("No pending changes."));
+    EXPECT_EQ(all_of<ui::PickList>(fresh.ui().root()).size(), 9u);
 }
 
 // ---- Custom plans ----

@@ -73,9 +73,5 @@ std::optional<std::string> plan_draft_mismatch(const App& app, const win_api::Po
 inline constexpr char kPlanDraftForOtherPlan[] =
     "These edits were made for another plan, which is no longer the one shown. Choose a plan above to start "
     "again.";
-// The status line when a save of plan settings arrives for a plan other than the one the edits were
-// made for: the edits are dropped, never written to that plan.
-inline constexpr char kStalePlanDraftDropped[] =
-    "Plan settings not saved: the edits were made for another plan, so they were dropped. Edit the plan again.";
 
 }  // namespace zel_app

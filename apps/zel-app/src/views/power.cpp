@@ -122,8 +122,15 @@ std::optional<std::uint32_t> effective(const PowerPlanDraft& draft, const win_ap
     return plan.*s.plan;
 }
 
+// `editable` false: the editor shows a plan its draft was not made for, so it only reads.
 ui::Element timeout_pick(const std::vector<TimeoutChoice>& choices, std::optional<std::uint32_t> value,
-                         const PowerPlanDraft& draft, DraftField field) {
+                         const PowerPlanDraft& draft, DraftField field, bool editable) {
+    constexpr const char* tip = "Choose how long Windows waits while idle. Never disables this timeout.";
+    if (!editable) {
+        std::vector<PickOption> shown;
+        if (value) shown.push_back(PickOption{timeout_label(value), *value});
+        return pick_list_field(std::move(shown), value, false, {}, tip);
+    }
     std::vector<std::string> labels;
     labels.reserve(choices.size());
     std::optional<std::size_t> index;
@@ -142,15 +149,22 @@ ui::Element timeout_pick(const std::vector<TimeoutChoice>& choices, std::optiona
                     .padding({6, 10})
                     .text_size(14)
                     .width(Length::fill());
-    return tip_above(std::move(list), "Choose how long Windows waits while idle. Never disables this timeout.");
+    return tip_above(std::move(list), tip);
 }
 
-ui::Element processor_control(std::optional<std::uint32_t> value, const PowerPlanDraft& draft, DraftField field) {
+ui::Element processor_control(std::optional<std::uint32_t> value, const PowerPlanDraft& draft, DraftField field,
+                              bool editable) {
     int position = value ? int(std::clamp<std::uint32_t>(*value, 5, 100)) : 100;
-    auto slider = ui::slider(5, 100, position, [handler = plan_draft_changed(draft, field)](int v) {
-                      return ui::AnyMessage(handler(v));
-                  }).step(1).height(16);
-    return ui::row(tip_above(std::move(slider), "Limit the maximum processor performance state between 5% and 100%."),
+    ui::Element control = [&]() -> ui::Element {
+        if (!editable)
+            return ui::progress_bar(5.0f, 100.0f, static_cast<float>(position))
+                .girth(6)
+                .style(progress_bar_style_fn(Tone::Accent));
+        return ui::slider(5, 100, position, [handler = plan_draft_changed(draft, field)](int v) {
+                   return ui::AnyMessage(handler(v));
+               }).step(1).height(16);
+    }();
+    return ui::row(tip_above(std::move(control), "Limit the maximum processor performance state between 5% and 100%."),
                    ui::container(ui::text(value ? std::to_string(*value) + "%" : std::string(kNoChoice)).font(semibold_font()))
                        .width(Length::fixed(44)))
         .spacing(8)
@@ -158,9 +172,9 @@ ui::Element processor_control(std::optional<std::uint32_t> value, const PowerPla
 }
 
 ui::Element action_pick(const App& app, std::optional<std::uint32_t> value, const PowerPlanDraft& draft,
-                        DraftField field) {
+                        DraftField field, bool editable) {
     std::vector<PickOption> options{{"Do nothing", 0}, {"Sleep", 1}, {"Hibernate", 2}, {"Shut down", 3}};
-    return pick_list_field(std::move(options), value, section_can_act(app, Section::Power),
+    return pick_list_field(std::move(options), value, editable && section_can_act(app, Section::Power),
                            [handler = plan_draft_changed(draft, field)](const PickOption& option) {
                                return handler(int(option.value));
                            },
@@ -188,7 +202,10 @@ ui::Element plan_settings_card(const App& app, const PageSnapshot& data) {
     std::optional<win_api::PowerPlan> edited = edited_power_plan(app, &data);
     if (!edited) return card(ui::column(heading("Plan settings", 16), body_text("No power plans available.")).spacing(8));
     const win_api::PowerPlan& plan = *edited;
-    const PowerPlanDraft& draft = app.power_form.plan_draft;
+    // Edits made for another plan are kept, but neither shown over this plan's values nor added to.
+    std::optional<std::string> mismatch = plan_draft_mismatch(app, plan);
+    const bool editable = !mismatch;
+    const PowerPlanDraft draft = editable ? app.power_form.plan_draft : PowerPlanDraft{};
 
     auto selector = ui::pick_list(collect_plan_names(plans), std::optional<PlanChoice>(PlanChoice{plan.guid, plan.name}),
                                   [](const PlanChoice& c) { return c.name; },
@@ -211,28 +228,27 @@ ui::Element plan_settings_card(const App& app, const PageSnapshot& data) {
     using P = win_api::PowerPlan;
     using D = PowerPlanDraft;
     auto timeouts = [&](std::string label, const std::vector<TimeoutChoice>& choices, Setting ac, Setting dc) {
-        return power_value_pair(std::move(label), timeout_pick(choices, effective(draft, plan, ac), draft, ac.draft),
-                                timeout_pick(choices, effective(draft, plan, dc), draft, dc.draft));
+        return power_value_pair(std::move(label), timeout_pick(choices, effective(draft, plan, ac), draft, ac.draft, editable),
+                                timeout_pick(choices, effective(draft, plan, dc), draft, dc.draft, editable));
     };
     Setting ac_cpu{&P::ac_max_cpu_percent, &D::ac_max_cpu_percent}, dc_cpu{&P::dc_max_cpu_percent, &D::dc_max_cpu_percent};
     auto actions = [&](std::string label, Setting ac, Setting dc) {
-        return power_value_pair(std::move(label), action_pick(app, effective(draft, plan, ac), draft, ac.draft),
-                                action_pick(app, effective(draft, plan, dc), draft, dc.draft));
+        return power_value_pair(std::move(label), action_pick(app, effective(draft, plan, ac), draft, ac.draft, editable),
+                                action_pick(app, effective(draft, plan, dc), draft, dc.draft, editable));
     };
     auto rows = ui::column(
                     timeouts("Turn off display", display, {&P::ac_display_timeout_sec, &D::ac_display_timeout_sec},
                              {&P::dc_display_timeout_sec, &D::dc_display_timeout_sec}),
                     timeouts("Put device to sleep", sleep, {&P::ac_sleep_timeout_sec, &D::ac_sleep_timeout_sec},
                              {&P::dc_sleep_timeout_sec, &D::dc_sleep_timeout_sec}),
-                    power_value_pair("Max CPU state", processor_control(effective(draft, plan, ac_cpu), draft, ac_cpu.draft),
-                                     processor_control(effective(draft, plan, dc_cpu), draft, dc_cpu.draft)),
+                    power_value_pair("Max CPU state", processor_control(effective(draft, plan, ac_cpu), draft, ac_cpu.draft, editable),
+                                     processor_control(effective(draft, plan, dc_cpu), draft, dc_cpu.draft, editable)),
                     actions("Lid close action", {&P::ac_lid_action, &D::ac_lid_action}, {&P::dc_lid_action, &D::dc_lid_action}),
                     actions("Power button action", {&P::ac_power_button_action, &D::ac_power_button_action},
                             {&P::dc_power_button_action, &D::dc_power_button_action}))
                     .spacing(12);
 
-    bool dirty = draft_dirty(draft);
-    std::optional<std::string> mismatch = plan_draft_mismatch(app, plan);
+    bool dirty = draft_dirty(app.power_form.plan_draft);
     std::optional<Message> save;
     if (dirty && !mismatch) save = request_message(app, BackendRequest::Elevated{settings_command(plan.guid, draft)});
     auto footer = ui::row(body_text(dirty ? "You have unsaved plan changes." : "No pending changes.").width(Length::fill()),
