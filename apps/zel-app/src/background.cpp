@@ -105,17 +105,27 @@ ui::Task on(App& app, const Message::ResetControllerDrift& m) {
 
 ui::Task on(App& app, const Message::SaveDeadzonesTick&) {
     if (!app.deadzones_dirty) return {};
-    app.deadzones_dirty = false;
+    const MonotonicTime now = app.clock().monotonic_now();
+    if (app.deadzone_retry_at && now < *app.deadzone_retry_at) return {};
     auto error = app.deadzone_store_error
                      ? app.deadzone_store_error
                      : core_model::save_deadzone_store(app.deadzones, app.backend_handle->controller_deadzones_path(),
                                                        app.backend_handle->file_system());
+    const bool already_reported = app.deadzone_save_error.has_value();
     app.deadzone_save_error = error;
-    if (error) {
-        // The edits stay unsaved: the next edit or tick tries again.
-        app.deadzones_dirty = true;
-        set_status(app, "Controller deadzones could not be saved · " + *error, true);
+    if (!error) {
+        app.deadzones_dirty = false;
+        app.deadzone_retry_at.reset();
+        app.deadzone_retry_wait = {};
+        return {};
     }
+    // The edits stay unsaved and the Game Controllers tab says so until a save succeeds; the status
+    // line, which other changes report in, hears of it once.
+    app.deadzone_retry_wait = app.deadzone_retry_wait.count() == 0
+                                  ? kDeadzoneFirstRetryWait
+                                  : std::min(app.deadzone_retry_wait * 2, kDeadzoneLongestRetryWait);
+    app.deadzone_retry_at = now + app.deadzone_retry_wait;
+    if (!already_reported) set_status(app, "Controller deadzones could not be saved · " + *error, true);
     return {};
 }
 

@@ -148,6 +148,7 @@ ui::Task on(App& app, const Message::HostsEditorAction& m) {
 ui::Task on(App& app, const Message::DeadzoneChanged& m) {
     app.deadzones_dirty = true;
     app.deadzone_close_failure_shown = false;
+    app.deadzone_retry_at.reset();  // a failed save is tried again at the next tick
     auto& config = default_deadzones(app.deadzones, m.controller_key);
     float v = static_cast<float>(m.percent) / 100.0f;
     switch (m.field) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core_model/atomic_file.h"
 #include "harness.h"
 #include "screen.h"
 #include "zel_app/devices_page.h"
@@ -514,6 +515,104 @@ TEST(DevicesPage, DriftTextSamplesForTwoSecondsThenFreezes) {
               "Peak drift: left 3.1%, right 99.0% · Recommended deadzone: left 5.1%, right 100.0%");
 }
 
+namespace {
+
+// The operating system's files, counting the lock files opened: one per attempt to save a store.
+class CountingFileSystem final : public core_model::FileSystem {
+public:
+    int locks_opened = 0;
+    core_model::FileStatus create_directories(const std::filesystem::path& dir) override {
+        return os().create_directories(dir);
+    }
+    core_model::ReadFileResult read_file(const std::filesystem::path& path) override { return os().read_file(path); }
+    bool file_exists(const std::filesystem::path& path) override { return os().file_exists(path); }
+    std::variant<std::unique_ptr<core_model::WritableFile>, core_model::FileError> create_file(
+        const std::filesystem::path& path) override {
+        return os().create_file(path);
+    }
+    core_model::FileStatus copy_file(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return os().copy_file(from, to);
+    }
+    core_model::FileStatus replace_file(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return os().replace_file(from, to);
+    }
+    core_model::FileStatus remove_file(const std::filesystem::path& path) override { return os().remove_file(path); }
+    std::variant<std::unique_ptr<core_model::FileLock>, core_model::FileError> open_lock_file(
+        const std::filesystem::path& path) override {
+        ++locks_opened;
+        return os().open_lock_file(path);
+    }
+
+private:
+    static core_model::FileSystem& os() { return core_model::system_file_system(); }
+};
+
+struct CountingBackend : zel_test::FakeBackend {
+    CountingFileSystem files;
+    core_model::FileSystem& file_system() override { return files; }
+};
+
+}  // namespace
+
+// A failing save is reported once in the status line and then only on the tab; the file is tried
+// again after growing waits or at the next edit, never on every tick.
+TEST(DevicesPage, FailingDeadzoneSaveIsReportedOnceAndRetriedWithGrowingWaits) {
+    auto world = std::make_shared<CountingBackend>();
+    Harness h(world, std::nullopt);
+    App& app = *h.app;
+    app.section = Section::Devices;
+    app.devices_tab = DevicesTab::GameControllers;
+    PageSnapshot data;
+    data.controllers = {joystick()};
+    const auto path = world->controller_deadzones_path();
+    std::filesystem::create_directories(path);  // a folder where the store belongs: every save fails
+    const int& attempts = world->files.locks_opened;
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            h.clock().advance(400ms);
+            h.send(Message::SaveDeadzonesTick{});
+        }
+    };
+
+    h.send(Message::DeadzoneChanged{"winmm:0", 0, 30});
+    h.send(Message::SaveDeadzonesTick{});
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(zel_test::status_text(app).rfind("Controller deadzones could not be saved · ", 0), 0u);
+    h.send(Message::DismissStatus{});  // or another change reports in the status line
+    const auto problem = deadzone_save_problem(app);
+    ASSERT_TRUE(problem);
+
+    // 12 s of ticks: attempts after 2 s and 6 s (waits of 2 s, then 4 s), none on the other ticks,
+    // and the status line is left alone while the tab keeps the failure.
+    ticks(30);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(zel_test::status_text(app), "");
+    EXPECT_TRUE(show(app, data)->shows(*problem));
+    EXPECT_TRUE(app.deadzones_dirty);
+
+    // An edit is tried at the next tick, without a new report.
+    h.send(Message::DeadzoneChanged{"winmm:0", 0, 31});
+    h.send(Message::SaveDeadzonesTick{});
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(zel_test::status_text(app), "");
+
+    // The store becomes writable: the next due attempt saves and the tab's notice goes.
+    std::filesystem::remove(path);
+    ticks(150);  // 60 s, the longest wait
+    EXPECT_EQ(attempts, 5);
+    EXPECT_FALSE(app.deadzones_dirty);
+    EXPECT_FALSE(deadzone_save_problem(app));
+    EXPECT_FALSE(show(app, data)->shows(*problem));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+
+    // A later failure is news again: reported once more.
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path);
+    h.send(Message::DeadzoneChanged{"winmm:0", 0, 32});
+    h.send(Message::SaveDeadzonesTick{});
+    EXPECT_EQ(zel_test::status_text(app).rfind("Controller deadzones could not be saved · ", 0), 0u);
+}
+
 TEST(DevicesPage, DeadzoneSaveFailureIsShownOnTheTabUntilASaveSucceeds) {
     Harness h;
     App& app = *h.app;
@@ -534,6 +633,7 @@ TEST(DevicesPage, DeadzoneSaveFailureIsShownOnTheTabUntilASaveSucceeds) {
     EXPECT_NE(problem->find("not saved yet"), std::string::npos);
 
     std::filesystem::remove(path);
+    h.clock().advance(kDeadzoneFirstRetryWait);
     h.send(Message::SaveDeadzonesTick{});
     EXPECT_FALSE(app.deadzones_dirty);
     EXPECT_FALSE(app.deadzone_save_error);

@@ -100,7 +100,7 @@ TEST(Deadzones, AFailedSaveIsRetriedAndACloseDoesNotLoseItSilently) {
     std::filesystem::create_directories(h.backend().controller_deadzones_path());
     h.send(Message::DeadzoneChanged{"xinput:0", 2, 30});
     h.send(Message::SaveDeadzonesTick{});
-    EXPECT_TRUE(app.deadzones_dirty);  // marked again: the next tick retries
+    EXPECT_TRUE(app.deadzones_dirty);  // still unsaved: a later tick retries
     EXPECT_EQ(status_text(app).rfind("Controller deadzones could not be saved · ", 0), 0u) << status_text(app);
 
     h.send(Message::CloseRequested{1});  // one more attempt, then the failure is shown
@@ -115,6 +115,7 @@ TEST(Deadzones, AFailedSaveIsRetriedAndACloseDoesNotLoseItSilently) {
     ok.send(Message::DeadzoneChanged{"xinput:0", 2, 30});
     ok.send(Message::SaveDeadzonesTick{});
     std::filesystem::remove(ok.backend().controller_deadzones_path());
+    ok.clock().advance(kDeadzoneFirstRetryWait);
     ok.send(Message::SaveDeadzonesTick{});
     EXPECT_FALSE(ok.app->deadzones_dirty);
     auto stored = core_model::read_deadzone_store(ok.backend().controller_deadzones_path());

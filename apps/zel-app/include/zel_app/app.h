@@ -80,6 +80,8 @@ inline constexpr const char* kListFilterAll = "All";
 inline constexpr const char* kDomainContent = "domain-content";
 inline constexpr const char* kGlobalSearchInput = "global-search";
 inline constexpr auto kDisplayTrialLength = std::chrono::seconds(15);
+inline constexpr std::chrono::milliseconds kDeadzoneFirstRetryWait{2'000};
+inline constexpr std::chrono::milliseconds kDeadzoneLongestRetryWait{60'000};
 
 struct App {
     // ---- Navigation, layout and theme ----
@@ -171,6 +173,10 @@ struct App {
     std::map<std::string, DriftMeasurement> controller_drift;
     // Why the last deadzone save failed (kept until a save succeeds), for the Game Controllers tab.
     std::optional<std::string> deadzone_save_error;
+    // After a failed save the tick waits until then before writing again; each failure doubles the
+    // wait, an edit retries at the next tick.
+    std::optional<MonotonicTime> deadzone_retry_at;
+    std::chrono::milliseconds deadzone_retry_wait{0};
 
     // ---- Apps & Startup, Power, Services ----
     std::optional<std::string> expanded_app;
