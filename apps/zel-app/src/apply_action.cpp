@@ -317,7 +317,7 @@ ChangeAnswer apply_action(BackendRequest request, Backend& backend) {
             [&](R::CleanUserTemp&) { return message_of(backend.bridge_clean_user_temp()); },
             [&](R::EmptyRecycleBin&) { return message_of(backend.bridge_empty_recycle_bin()); },
             [&](R::DeleteCredential& r) { return saved(backend.bridge_delete_credential(r.target)); },
-            [&](R::ForgetWifiProfile& r) { return saved(backend.bridge_forget_wifi_network(r.interface_guid, r.ssid)); },
+            [&](R::ForgetWifiProfile& r) { return saved(backend.bridge_forget_wifi_network(r.interface_guid, r.profile_name)); },
             [&](R::SetVpnConnected& r) {
                 return message_of(r.connect ? backend.bridge_connect_vpn(r.entry_name)
                                             : backend.bridge_disconnect_vpn(r.entry_name));

@@ -75,7 +75,7 @@ FakeBackend::FakeBackend() {
                                 {"\\\\?\\DISPLAY#2", "Monitor 2", "C:\\Pictures\\b.jpg"}};
     personalization.apps_light = false;
     personalization.wallpaper_fit = win_api::WallpaperFit::Fill;
-    wifi_networks = {win_api::WifiNetwork{"HomeNet", "WPA2-Personal", "Wireless", "GUID-1", 80, true, true, true},
+    wifi_networks = {win_api::WifiNetwork{"HomeNet", "WPA2-Personal", "Wireless", "GUID-1", 80, true, true, true, "HomeNet"},
                      win_api::WifiNetwork{"Cafe", "Open", "Wireless", "GUID-1", 40, false, false, false}};
     proxy = win_api::ProxySettings{"proxy.local:8080", "<local>", "", false};
     bluetooth.radio_present = true;
@@ -252,8 +252,8 @@ Status FakeBackend::bridge_set_user_env_var(std::string_view name, const std::op
 Status FakeBackend::bridge_connect_wifi(std::string_view guid, std::string_view ssid)
     QV_WRITE(bridge_connect_wifi, " " + std::string(guid) + " " + std::string(ssid))
 Status FakeBackend::bridge_disconnect_wifi(std::string_view guid) QV_WRITE(bridge_disconnect_wifi, " " + std::string(guid))
-Status FakeBackend::bridge_forget_wifi_network(std::string_view guid, std::string_view ssid)
-    QV_WRITE(bridge_forget_wifi_network, " " + std::string(guid) + " " + std::string(ssid))
+Status FakeBackend::bridge_forget_wifi_network(std::string_view guid, std::string_view profile_name)
+    QV_WRITE(bridge_forget_wifi_network, " " + std::string(guid) + " " + std::string(profile_name))
 Status FakeBackend::bridge_open_item_location(std::string_view path) QV_WRITE(bridge_open_item_location, " " + std::string(path))
 Status FakeBackend::bridge_set_session_volume(std::string_view id, std::uint32_t percent)
     QV_WRITE(bridge_set_session_volume, " " + std::string(id) + " " + std::to_string(percent))

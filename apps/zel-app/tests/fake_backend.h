@@ -196,7 +196,7 @@ public:
     Status bridge_set_user_env_var(std::string_view name, const std::optional<std::string>& value) override;
     Status bridge_connect_wifi(std::string_view interface_guid, std::string_view ssid) override;
     Status bridge_disconnect_wifi(std::string_view interface_guid) override;
-    Status bridge_forget_wifi_network(std::string_view interface_guid, std::string_view ssid) override;
+    Status bridge_forget_wifi_network(std::string_view interface_guid, std::string_view profile_name) override;
     Status bridge_open_item_location(std::string_view path) override;
     Status bridge_set_session_volume(std::string_view session_id, std::uint32_t percent) override;
     Status bridge_set_endpoint_volume(std::string_view endpoint_id, std::uint32_t percent) override;

@@ -29,8 +29,9 @@ constexpr const char* kGuid = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
 
 win_api::WifiNetwork wifi(std::string ssid, std::uint32_t signal, bool connected, bool saved,
                           std::string security = "WPA2-Personal") {
+    std::string profile = saved ? ssid : std::string();
     return win_api::WifiNetwork{std::move(ssid), std::move(security), "Wireless card", kGuid, signal, true, connected,
-                                saved};
+                                saved,           std::move(profile)};
 }
 
 App network_app(NetworkTab tab) {
@@ -114,12 +115,43 @@ TEST(NetworkPage, WifiConnectionCardAndNetworkRowsSendTheirRequests) {
     EXPECT_EQ(s->press("Join in Windows ↗"), one(request(R::OpenInWindows{"ms-settings:network-wifi"})));
     EXPECT_EQ(s->press("Open Windows Wi-Fi ↗"), one(request(R::OpenInWindows{"ms-settings:network-wifi"})));
 
-    // The hidden network: no reveal, and its Forget prompt names it "Hidden network".
-    Screen hidden({800, 400});
-    hidden.show(wifi_profile_row(app, wifi("", 50, false, true)));
-    EXPECT_TRUE(hidden.button("Show Password [Admin]")->disabled());
-    EXPECT_EQ(hidden.press("Forget"), one(Message::RequestConfirmation{"Forget the saved Wi-Fi profile for Hidden network?",
-                                                                       R::ForgetWifiProfile{kGuid, ""}}));
+}
+
+// A saved hidden network (empty SSID) is forgotten by its profile name; a saved network whose
+// profile name is unknown draws Forget disabled with the reason, instead of a Forget that must fail.
+TEST(NetworkPage, ForgetRemovesAProfileByItsNameAndIsDisabledWithoutOne) {
+    auto hidden = wifi("", 58, false, true);
+    hidden.profile_name = "Harbour-Hidden";
+    auto unnamed = wifi("Attic", 30, false, true);
+    unnamed.profile_name.clear();
+    zel_test::Harness h(std::string("network.wifi"));
+    h.backend().wifi_networks.push_back(hidden);
+    h.backend().wifi_networks.push_back(unnamed);
+    h.send(Message::Refresh{});
+    auto screen = [&] { return show(*h.app, section_page_data(*h.app, Section::Network)); };
+
+    Screen row({800, 400});
+    row.show(wifi_profile_row(*h.app, hidden));
+    EXPECT_TRUE(row.button("Show Password [Admin]")->disabled());
+    auto sent = row.press("Forget");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Message(Message::RequestConfirmation{"Forget the saved Wi-Fi profile for Hidden network?",
+                                                            R::ForgetWifiProfile{kGuid, "Harbour-Hidden"}}));
+    h.send(sent[0]);
+    h.send(Message::ConfirmPending{});
+    EXPECT_EQ(h.backend().count("bridge_forget_wifi_network " + std::string(kGuid) + " Harbour-Hidden"), 1u);
+    EXPECT_EQ(zel_test::status_text(*h.app), "Changes saved");
+
+    Screen none({800, 400});
+    none.show(wifi_profile_row(*h.app, unnamed));
+    ui::Button* forget = none.button("Forget");
+    ASSERT_NE(forget, nullptr);
+    EXPECT_TRUE(forget->disabled());
+    EXPECT_FALSE(none.shows(kForgetWithoutProfileName));
+    none.hover(forget->bounds().center());
+    none.wait(std::chrono::milliseconds(400));
+    EXPECT_TRUE(none.shows(kForgetWithoutProfileName));
+    EXPECT_TRUE(screen()->shows("Attic"));
 }
 
 TEST(NetworkPage, WifiListStatesAndTones) {

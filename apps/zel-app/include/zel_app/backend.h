@@ -96,7 +96,7 @@ public:
     virtual Status bridge_set_user_env_var(std::string_view name, const std::optional<std::string>& value) = 0;
     virtual Status bridge_connect_wifi(std::string_view interface_guid, std::string_view ssid) = 0;
     virtual Status bridge_disconnect_wifi(std::string_view interface_guid) = 0;
-    virtual Status bridge_forget_wifi_network(std::string_view interface_guid, std::string_view ssid) = 0;
+    virtual Status bridge_forget_wifi_network(std::string_view interface_guid, std::string_view profile_name) = 0;
     virtual Status bridge_open_item_location(std::string_view path) = 0;
     virtual Status bridge_set_session_volume(std::string_view session_id, std::uint32_t percent) = 0;
     virtual Status bridge_set_endpoint_volume(std::string_view endpoint_id, std::uint32_t percent) = 0;

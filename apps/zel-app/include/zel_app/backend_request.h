@@ -165,7 +165,7 @@ struct BackendRequest {
     };
     struct ForgetWifiProfile {
         std::string interface_guid;
-        std::string ssid;
+        std::string profile_name;  // as the Wi-Fi list reports it: a hidden network's SSID is empty
         bool operator==(const ForgetWifiProfile&) const = default;
     };
     struct SetVpnConnected {

@@ -283,14 +283,18 @@ Element wifi_profile_row(const App& app, const win_api::WifiNetwork& network) {
     C reveal{C::RevealWifiPassword{network.interface_guid, network.ssid}};
     std::optional<Message> show;
     if (!core_model::validate_admin_command(reveal)) show = request_message(app, BackendRequest::Elevated{reveal});
+    // A profile is removed by its name, which a hidden network has too; without one Forget cannot act.
+    const bool named = !network.profile_name.empty();
     std::optional<Message> forget;
-    if (section_can_act(app, app.section))
-        forget = Message::RequestConfirmation{"Forget the saved Wi-Fi profile for " + network_title(network) + "?",
-                                              BackendRequest::ForgetWifiProfile{network.interface_guid, network.ssid}};
+    if (named && section_can_act(app, app.section))
+        forget = Message::RequestConfirmation{
+            "Forget the saved Wi-Fi profile for " + network_title(network) + "?",
+            BackendRequest::ForgetWifiProfile{network.interface_guid, network.profile_name}};
     return ui::row(tip_above(action_button("Show Password [Admin]", std::move(show)),
                              "Reveal the password stored for this profile with administrator approval."),
                    tip_above(action_button("Forget", std::move(forget)).style(danger_ghost_button_style),
-                             "Review and remove this profile. Reconnecting may require the password."))
+                             named ? "Review and remove this profile. Reconnecting may require the password."
+                                   : kForgetWithoutProfileName))
         .spacing(8);
 }
 

@@ -16,6 +16,10 @@ namespace zel_app {
 
 // What the revealed-password callout shows when the profile holds no key that can be shown.
 inline constexpr const char* kNoStoredPassword = "No stored password found";
+// Why "Forget" is disabled for a saved network whose profile name Windows did not report.
+inline constexpr const char* kForgetWithoutProfileName =
+    "Windows did not report the name of this saved profile, so it cannot be removed here. Remove it in Windows Wi-Fi "
+    "settings.";
 
 // The signal bar's tone: Success from 60, Warning from 35, else Danger.
 Tone wifi_signal_tone(std::uint32_t quality);

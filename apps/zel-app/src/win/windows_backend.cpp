@@ -172,8 +172,8 @@ Status WindowsBackend::bridge_connect_wifi(std::string_view interface_guid, std:
     return win_api::connect_wifi(interface_guid, ssid);
 }
 Status WindowsBackend::bridge_disconnect_wifi(std::string_view interface_guid) { return win_api::disconnect_wifi(interface_guid); }
-Status WindowsBackend::bridge_forget_wifi_network(std::string_view interface_guid, std::string_view ssid) {
-    return win_api::forget_wifi_network(interface_guid, ssid);
+Status WindowsBackend::bridge_forget_wifi_network(std::string_view interface_guid, std::string_view profile_name) {
+    return win_api::forget_wifi_network(interface_guid, profile_name);
 }
 Status WindowsBackend::bridge_open_item_location(std::string_view path) { return win_api::open_item_location(path); }
 Status WindowsBackend::bridge_set_session_volume(std::string_view session_id, std::uint32_t percent) {

@@ -27,6 +27,8 @@ struct WifiNetwork {
     bool secured = false;
     bool connected = false;
     bool has_profile = false;
+    // The name of the saved profile (a hidden network's too); empty when there is none.
+    std::string profile_name;
     bool operator==(const WifiNetwork&) const = default;
 };
 
@@ -89,7 +91,9 @@ Result<std::vector<WifiNetwork>> list_wifi_networks();
 Status scan_wifi_networks();
 Status connect_wifi(std::string_view interface_guid, std::string_view ssid);
 Status disconnect_wifi(std::string_view interface_guid);
-Status forget_wifi_network(std::string_view interface_guid, std::string_view ssid);
+// Deletes the interface's saved profile of that name (the name the list reports, which a hidden
+// network has while its SSID is empty).
+Status forget_wifi_network(std::string_view interface_guid, std::string_view profile_name);
 #endif
 
 }  // namespace win_api

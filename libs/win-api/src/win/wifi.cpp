@@ -210,6 +210,7 @@ Result<std::vector<WifiNetwork>> list_wifi_networks() {
             network.secured = entry.bSecurityEnabled != FALSE;
             network.connected = (entry.dwFlags & kWlanNetworkConnected) != 0;
             network.has_profile = (entry.dwFlags & kWlanNetworkHasProfile) != 0;
+            if (network.has_profile) network.profile_name = fixed_wide(entry.strProfileName, WLAN_MAX_NAME_LENGTH);
             read.emplace_back(std::move(raw), std::move(network));
         }
     }
@@ -269,20 +270,13 @@ Status disconnect_wifi(std::string_view interface_guid) {
     return Ok{};
 }
 
-Status forget_wifi_network(std::string_view interface_guid, std::string_view ssid) {
+Status forget_wifi_network(std::string_view interface_guid, std::string_view profile_name) {
     auto opened = open_wlan_interface(interface_guid);
     if (!opened) return Error{opened.error()};
-    if (!is_valid_wifi_profile_name(ssid)) return fail("Invalid Wi-Fi profile name");
-    const Wlan& wlan = session_wlan(*opened);
+    if (!is_valid_wifi_profile_name(profile_name)) return fail("Invalid Wi-Fi profile name");
     const GUID guid = windows_guid(opened->interface_guid);
-    // An out-of-range network is not listed: its profile carries the network's name.
-    std::string profile_name(ssid);
-    std::vector<AvailableNetwork> networks;
-    if (read_available(wlan, opened->client_handle, guid, networks) == ERROR_SUCCESS) {
-        if (const AvailableNetwork* saved = find_saved_wifi_profile(networks, ssid)) profile_name = saved->profile_name;
-    }
     std::wstring profile = to_wide(profile_name);
-    DWORD code = wlan.delete_profile(opened->client_handle, &guid, profile.c_str(), nullptr);
+    DWORD code = session_wlan(*opened).delete_profile(opened->client_handle, &guid, profile.c_str(), nullptr);
     if (code != ERROR_SUCCESS) return fail(status_error_text(code));
     return Ok{};
 }
