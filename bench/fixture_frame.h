@@ -23,8 +23,10 @@ inline std::size_t widget_count(const ui::Widget* w) {
     return n;
 }
 
-inline void fixture_frame(benchmark::State& state, const char* route) {
-    zel_test::Harness harness(std::make_shared<zel_fixture::FixtureBackend>(), std::string(route));
+// The same over a fixture machine the caller changed first (a longer list, say).
+inline void fixture_frame_over(benchmark::State& state, std::shared_ptr<zel_fixture::FixtureBackend> backend,
+                               const char* route) {
+    zel_test::Harness harness(std::move(backend), std::string(route));
     const zel_app::App& app = *harness.app;
     ui::FixedMeasurer measurer;
     ui::UserInterface ui(measurer);
@@ -42,6 +44,10 @@ inline void fixture_frame(benchmark::State& state, const char* route) {
     }
     state.counters["elements"] = double(widget_count(ui.root()));
     state.counters["commands"] = double(commands);
+}
+
+inline void fixture_frame(benchmark::State& state, const char* route) {
+    fixture_frame_over(state, std::make_shared<zel_fixture::FixtureBackend>(), route);
 }
 
 }  // namespace zel_bench

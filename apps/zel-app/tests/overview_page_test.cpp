@@ -554,6 +554,63 @@ TEST(EnvironmentTab, SaveButtons) {
     EXPECT_EQ(s->press("Save"), Messages{*save_user_env_message(app)});
 }
 
+// The credential list pages at 60 like the other long lists: the pager's message, sent through
+// `update`, shows the next rows; a search starts again on the first page of what it matches.
+TEST(EnvironmentTab, CredentialsPageAtSixtyThroughUpdate) {
+    auto machine = std::make_shared<zel_test::FakeBackend>();
+    for (int i = 0; i < 130; ++i) {
+        std::string n = std::to_string(1000 + i);
+        machine->credentials.push_back(win_api::CredentialEntry{"target-" + n, "user-" + n, "Generic", "Local machine"});
+    }
+    zel_test::Harness h(machine, std::string("overview.credentials"));
+    auto shown = [&] {
+        const PageSnapshot* data = section_page_data(*h.app, Section::Overview);
+        EXPECT_NE(data, nullptr);
+        return show(environment_credentials_tab(*h.app, data ? *data : PageSnapshot{}));
+    };
+    auto texts_count = [](Screen& s, std::string_view text) {
+        auto texts = s.texts();
+        return std::count(texts.begin(), texts.end(), text);
+    };
+    struct Step {
+        bool press_next;              // press "Next ›" of the page shown, then send its message
+        std::optional<Message> send;  // else this message, or nothing for the page as loaded
+        const char* pager;
+        int rows;
+        const char* first;
+        const char* last;
+        const char* absent;  // a row of another page
+    };
+    const Step steps[] = {
+        {false, std::nullopt, "130 results · Page 1 of 3", 60, "target-1000", "target-1059", "target-1060"},
+        {true, std::nullopt, "130 results · Page 2 of 3", 60, "target-1060", "target-1119", "target-1059"},
+        {true, std::nullopt, "130 results · Page 3 of 3", 10, "target-1120", "target-1129", "target-1119"},
+        {false, Message(Message::PageSelected{0}), "130 results · Page 1 of 3", 60, "target-1000", "target-1059", "target-1129"},
+        // "user-11" matches 1100 to 1129: the search starts again on the first page.
+        {false, Message(Message::ListSearchChanged{"USER-11"}), "30 results · Page 1 of 1", 30, "target-1100", "target-1129",
+         "target-1099"},
+    };
+    std::unique_ptr<Screen> s;
+    for (const Step& step : steps) {
+        if (step.press_next) {
+            auto sent = s->press("Next ›");
+            ASSERT_EQ(sent.size(), 1u) << step.pager;
+            h.send(sent.front());
+        } else if (step.send) {
+            h.send(*step.send);
+        }
+        s = shown();
+        EXPECT_EQ(texts_count(*s, step.pager), 2) << step.pager;
+        EXPECT_EQ(texts_count(*s, "Delete"), step.rows) << step.pager;
+        EXPECT_TRUE(s->shows(step.first)) << step.pager;
+        EXPECT_TRUE(s->shows(step.last)) << step.pager;
+        EXPECT_FALSE(s->shows(step.absent)) << step.pager;
+    }
+    h.send(Message::ListSearchChanged{""});
+    h.send(Message::PageSelected{2});
+    EXPECT_TRUE(disabled(*shown(), "Next ›"));
+}
+
 // The temporary-folder clean-up's refusal reaches the status line as the error it is.
 TEST(StorageCleanupTab, RefusedTempCleanupIsShownAsAnError) {
     zel_test::Harness h(std::string("overview.cleanup"));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/widgets.h"
 #include "zel_app/app.h"
@@ -50,5 +51,8 @@ std::optional<Message> save_system_env_message(const App& app);
 std::optional<Message> remove_user_env_message(const App& app, const win_api::EnvVar& var);
 std::optional<Message> remove_system_env_message(const App& app, const win_api::EnvVar& var);
 std::optional<Message> delete_credential_message(const App& app, const win_api::CredentialEntry& entry);
+// The credentials whose target, user name or type matches the lowered list query, in list order.
+std::vector<const win_api::CredentialEntry*> collect_matching_credentials(
+    const std::vector<win_api::CredentialEntry>& credentials, std::string_view lowered_query);
 
 }  // namespace zel_app

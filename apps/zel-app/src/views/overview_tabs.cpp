@@ -193,6 +193,16 @@ std::optional<Message> delete_credential_message(const App& app, const win_api::
                      BackendRequest::DeleteCredential{entry.target});
 }
 
+std::vector<const win_api::CredentialEntry*> collect_matching_credentials(
+    const std::vector<win_api::CredentialEntry>& credentials, std::string_view lowered_query) {
+    std::vector<const win_api::CredentialEntry*> out;
+    for (const auto& c : credentials)
+        if (matches_query(lowered_query, c.target) || matches_query(lowered_query, c.user_name) ||
+            matches_query(lowered_query, c.kind))
+            out.push_back(&c);
+    return out;
+}
+
 Element environment_credentials_tab(const App& app, const PageSnapshot& data) {
     const std::string query = lowered_list_query(app);
     auto var_passes = [&](const win_api::EnvVar& v) { return matches_query(query, v.name) || matches_query(query, v.value); };
@@ -227,14 +237,22 @@ Element environment_credentials_tab(const App& app, const PageSnapshot& data) {
               },
               "No matching system variables.");
 
+    // A machine may hold thousands of saved sign-ins: they are paged like the other long lists.
     ui::Column credentials = ui::Column().spacing(10);
     credentials.push(section_header("Credential Manager", "Saved sign-ins for networks, apps and websites"));
-    push_rows(credentials, data.credentials,
-              [&](const win_api::CredentialEntry& c) {
-                  return matches_query(query, c.target) || matches_query(query, c.user_name) ||
-                         matches_query(query, c.kind);
-              },
-              [&](const win_api::CredentialEntry& c) { return credential_row(app, c); }, "No matching credentials.");
+    auto matches = collect_matching_credentials(data.credentials, query);
+    if (matches.empty()) {
+        credentials.push(body_text("No matching credentials."));
+    } else {
+        PageWindow window = page_window(matches.size(), app.list_page);
+        credentials.push(pager_row(matches.size(), window.page, window.pages));
+        for (std::size_t i = window.begin; i < window.end; ++i) {
+            credentials.push(divider());
+            credentials.push(credential_row(app, *matches[i]));
+        }
+        credentials.push(divider());
+        credentials.push(pager_row(matches.size(), window.page, window.pages));
+    }
 
     return ui::column(list_search_box(app, "Search variables and credentials",
                                       "Filter variables by name or value and credentials by target, user or type."),
