@@ -31,11 +31,37 @@ ui::Font semibold_font() { return ui::Font{"Segoe UI", ui::FontWeight::Semibold,
 
 // ---- Tooltips and tabs --------------------------------------------------------------------------
 
+namespace {
+
+// One look for every tip: the ones views attach and the ones the toolkit shows by itself.
+const ui::TipLook& tip_look() {
+    static const ui::TipLook look = [] {
+        ui::TipLook t;
+        t.text_size = 13;
+        t.max_width = 300;
+        t.padding = 9;
+        t.gap = 6;
+        t.style = tooltip_style;
+        return t;
+    }();
+    return look;
+}
+
+}  // namespace
+
 Element with_tooltip(Element content, std::string tip, TooltipPosition position) {
-    return ui::tooltip(std::move(content), ui::container(ui::text(std::move(tip)).size(13)).max_width(300), position)
-        .gap(6)
-        .padding(9)
-        .style(tooltip_style);
+    const ui::TipLook& look = tip_look();
+    return ui::tooltip(std::move(content),
+                       ui::container(ui::text(std::move(tip)).size(look.text_size)).max_width(look.max_width), position)
+        .gap(look.gap)
+        .padding(look.padding)
+        .style(look.style);
+}
+
+ui::Settings window_settings() {
+    ui::Settings settings;  // "Segoe UI" at 14, falling back to the system's font where it is missing
+    settings.tip = tip_look();
+    return settings;
 }
 
 Element tab_button(TabEntry entry) {

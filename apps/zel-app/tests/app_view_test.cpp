@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fake_backend.h"
+#include "harness.h"
 #include "screen.h"
 #include "zel_app/app.h"
 #include "zel_app/styles.h"
@@ -338,4 +339,34 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
         EXPECT_FALSE(screen->shows("Settings unavailable. Select Refresh to try again."))
             << core_model::section_display_name(s);
     }
+}
+
+TEST(ContentPane, TheWheelOverAClosedPickListScrollsThePageAndChangesNothing) {
+    // Personalize's taskbar tab, as the window opens it, with "Start Menu Layout" under the pointer.
+    zel_test::Harness h(std::string("personalize.taskbar"));
+    h.backend().clear_calls();
+    Screen s({h.app->window_width, 820}, app_theme(*h.app));
+    s.show(app_view(*h.app));
+    auto lists = zel_test::all_of<ui::PickList>(s.ui().root());
+    ASSERT_FALSE(lists.empty());
+    auto* pane = static_cast<ui::Scrollable*>(s.ui().find(kDomainContent));
+    ASSERT_GT(pane->max_offset(), 0);
+    std::vector<ui::AnyMessage> sent;
+    auto now = ui::TimePoint{} + std::chrono::hours(1);
+    int tried = 0;
+    for (ui::PickList* list : lists) {
+        s.ui().scroll_to(kDomainContent, 0);
+        ui::Point over = list->bounds().center();
+        if (!pane->bounds().contains(over)) continue;  // out of sight at the page's top
+        ++tried;
+        s.ui().handle_event(ui::mouse::Moved{over}, now, sent);
+        for (float notch : {-1.f, 1.f, -1.f})
+            s.ui().handle_event(ui::mouse::Wheel{{0, notch}}, now, sent);
+        EXPECT_GT(pane->offset(), 0);
+    }
+    EXPECT_GT(tried, 0);
+    for (const auto& any : sent)
+        if (const auto* m = any.get<Message>()) h.send(*m);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(h.backend().calls().empty());
 }

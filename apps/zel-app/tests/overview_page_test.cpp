@@ -390,6 +390,37 @@ TEST(DiskUsageView, RowsAndUp) {
     EXPECT_TRUE(s->shows("photos"));
 }
 
+TEST(DiskUsageView, LongPathsStayInsideTheirCardsEndingInAnEllipsisWithTheWholePathAsTip) {
+    // A real scan's deep paths, each wider than the view at 840 px and each starting differently.
+    const std::string deep = "\\\\?\\C:\\Users\\sam\\AppData\\Local\\Packages\\" + std::string(60, 'p') +
+                             "\\LocalCache\\Local\\Microsoft\\WindowsApps\\" + std::string(40, 'c');
+    App app;
+    app.disk_scan.result = scan_result(1);
+    app.disk_scan.result->root = deep;
+    app.disk_scan.result->largest_files[0].path = "\\\\?\\D:\\files\\" + std::string(120, 'd') + "\\" + std::string(150, 'f');
+    auto [events, receiver] = ui::unbounded_channel<win_api::DiskScanEvent>();
+    app.disk_scan.running = RunningScan{win_api::DiskScanJob{std::move(receiver), nullptr}, "\\\\?\\E:\\",
+                                        "\\\\?\\E:\\now\\" + std::string(150, 'n'), 0, 0, 0};
+    auto s = show(disk_usage_view(app), 840);
+    s->draw();
+    const std::string paths[] = {cleanup_path_key(app.disk_scan.running->current_folder), cleanup_path_key(deep),
+                                 cleanup_path_key(app.disk_scan.result->largest_files[0].path), std::string(150, 'f')};
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(s->shows(path)) << path;
+        const ui::draw::Text* cut = nullptr;
+        for (const auto* t : s->draw().all<ui::draw::Text>())
+            if (t->content.ends_with("…") && path.starts_with(t->content.substr(0, t->content.size() - 3))) cut = t;
+        ASSERT_NE(cut, nullptr) << path;
+        EXPECT_LE(cut->bounds.right(), 840) << path;
+        EXPECT_EQ(cut->layout->lines.size(), 1u) << path;
+        // Hovered, the whole path shows.
+        s->hover({cut->bounds.x + 5, cut->bounds.y + 5});
+        s->wait(std::chrono::seconds(1));
+        EXPECT_TRUE(s->shows(path)) << path;
+        s->hover({0, 7000});
+    }
+}
+
 TEST(DiskUsageView, SelectionReviewAndReport) {
     App app;
     app.disk_scan.result = scan_result(13);

@@ -232,6 +232,35 @@ TEST(ClockPanel, OffsetLocaleAndTheTimeZoneChoice) {
     EXPECT_FALSE(s->shows("Update Policy"));
 }
 
+TEST(ClockPanel, ALongZoneNameEndsInAnEllipsisWithTheWholeNameAsTip) {
+    const std::string zone = "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
+    int cut = 0;
+    for (float width : {840.f, 1160.f}) {
+        App app = time_app();
+        app.window_width = width;
+        auto t = settings();
+        t.time_zones.push_back({"W. Europe Standard Time 2", zone});
+        t.timezone_id = "W. Europe Standard Time 2";
+        auto s = show(app, page(t));
+        auto* pick = all_of<ui::PickList>(s->ui().root()).front();
+        const ui::draw::Text* label = nullptr;
+        for (const auto* d : s->draw().all<ui::draw::Text>())
+            if (pick->bounds().contains(d->bounds.center())) label = d;
+        ASSERT_NE(label, nullptr) << width;
+        if (label->content == zone) continue;  // room enough at this width
+        ++cut;
+        // Cut at a whole character, never past the field's handle.
+        EXPECT_TRUE(label->content.ends_with("…")) << label->content;
+        EXPECT_TRUE(zone.starts_with(label->content.substr(0, label->content.size() - 3))) << label->content;
+        EXPECT_LE(label->bounds.right(), pick->bounds().right() - 10);
+        s->hover(label->bounds.center());
+        s->wait(std::chrono::seconds(1));
+        EXPECT_TRUE(s->shows(zone));
+        EXPECT_FALSE(s->shows("Choose a Windows timezone for this PC."));  // the name stands in its place
+    }
+    EXPECT_GT(cut, 0);
+}
+
 TEST(UpdateHistory, RowsOrTheEmptyStateByTheLoadErrors) {
     App app = time_app();
     PageSnapshot data = page();

@@ -20,6 +20,7 @@
 #include "ui/win/runtime_window.h"
 #include "zel_app/app.h"
 #include "zel_app/kit/layout.h"
+#include "zel_app/kit/tooltips.h"
 #include "zel_app/theme.h"
 #include "zel_app/view.h"
 
@@ -350,8 +351,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     auto program = std::make_unique<WindowProgram>(fixture_app(backend), driver_rx);
     const WindowProgram& view = *program;
     ui::win::DirectWriteText text;
-    ui::Settings settings;
-    ui::Runtime runtime(std::move(program), text, settings);
+    ui::Runtime runtime(std::move(program), text, zel_app::window_settings());
     ui::win::RuntimeClient client(runtime);
     ui::win::WindowOptions options;
     options.icon = zel_app::app_logo();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tip.h"
 #include "ui/widgets.h"
 
 namespace ui {
@@ -18,6 +19,14 @@ Size Text::layout(LayoutContext& ctx, const Limits& limits) {
   Limits l = limits.width(width_).height(height_);
   float lh = resolved_size_ * line_height_;
   layout_ = ctx.text.layout({content_, resolved_, resolved_size_, lh, l.max.width, wrapping_});
+  cut_ = false;
+  if (ellipsis_ && layout_->size.width > l.max.width + kSlack) {
+    shown_ = ellipsize(content_, l.max.width, [&](std::string_view run) {
+      return ctx.text.advance(run, resolved_, resolved_size_);
+    });
+    cut_ = true;
+    layout_ = ctx.text.layout({shown_, resolved_, resolved_size_, lh, kUnbounded, wrapping_});
+  }
   Size intrinsic = layout_->size;
   intrinsic.height = std::max(intrinsic.height, lh);
   return finish(l.resolve(width_, height_, intrinsic));
@@ -32,8 +41,26 @@ void Text::draw(DrawContext& ctx) const {
   }
   float h = std::max(layout_->size.height, resolved_size_ * line_height_);
   Rect box{bounds_.x, bounds_.y + align_offset(align_y_, bounds_.height, h), bounds_.width, h};
-  ctx.text_command(box, content_, resolved_, resolved_size_, resolved_size_ * line_height_, c,
+  ctx.text_command(box, shown(), resolved_, resolved_size_, resolved_size_ * line_height_, c,
                    wrapping_, align_x_, layout_);
+  if (!cut_ || !ctx.hovering(bounds_)) return;
+  // The whole text is the tip, in place of any tip of a control around it.
+  ctx.tooltip_claimed = true;
+  const TipLook& look = ctx.settings.tip;
+  if (!detail::tip_due(ctx, state<TooltipState>(), look.delay)) return;
+  Container tip = container(text(content_).size(look.text_size)).max_width(look.max_width);
+  detail::draw_bubble(ctx, tip, look.position, bounds_, look.gap, look.padding,
+                      look.style ? look.style : ContainerStyleFn(default_tooltip_style));
+}
+
+EventStatus Text::on_event(EventContext& ctx, const Event&) {
+  if (cut_) detail::track_hover(ctx, state<TooltipState>(), bounds_);
+  return EventStatus::Ignored;
+}
+
+std::unique_ptr<WidgetState> Text::make_state() const {
+  if (!ellipsis_) return nullptr;
+  return std::make_unique<TooltipState>();
 }
 
 // ---- Space and rules ----------------------------------------------------------------------------

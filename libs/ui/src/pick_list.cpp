@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "scroll_bar.h"
 #include "ui/widgets.h"
 
 namespace ui {
@@ -8,15 +9,24 @@ std::unique_ptr<WidgetState> PickList::make_state() const {
   return std::make_unique<PickListState>();
 }
 
+void PickList::relabel() {
+  label_ = text(selected_ ? *selected_ : placeholder_).size(text_size_).ellipsis();
+}
+
 Size PickList::layout(LayoutContext& ctx, const Limits& limits) {
   font_ = ctx.resolve(Font{});
   float widest = ctx.text.advance(placeholder_, font_, text_size_);
   if (selected_) widest = std::max(widest, ctx.text.advance(*selected_, font_, text_size_));
   for (const auto& l : labels_) widest = std::max(widest, ctx.text.advance(l, font_, text_size_));
+  widest_ = widest;
   float handle = text_size_ * 0.6f, gap = text_size_ * 0.5f;
   Size intrinsic{padding_.horizontal() + widest + gap + handle, option_height()};
   Limits l = limits.width(width_);
-  return finish(l.resolve(width_, Length::shrink(), intrinsic));
+  Size size = l.resolve(width_, Length::shrink(), intrinsic);
+  float room = std::max(0.f, size.width - padding_.horizontal() - handle - gap);
+  label_->layout(ctx, Limits{{}, {room, kUnbounded}});
+  label_->set_offset({padding_.left, padding_.top + (size.height - padding_.vertical() - text_size_ * 1.3f) / 2});
+  return finish(size);
 }
 
 void PickList::place(PlaceContext& ctx, Point origin) {
@@ -24,15 +34,52 @@ void PickList::place(PlaceContext& ctx, Point origin) {
   auto* s = state<PickListState>();
   menu_ = {};
   if (!s || !s->open) return;
-  float h = float(labels_.size()) * option_height() + 2;
-  float w = bounds_.width;
-  // Below the field when it fits, else above it, and always inside the window.
-  float y = bounds_.bottom();
-  if (y + h > ctx.window.height && bounds_.y - h >= 0) y = bounds_.y - h;
+  float oh = option_height();
+  float full = float(labels_.size()) * oh + 2;
+  float below = ctx.window.height - bounds_.bottom(), above = bounds_.y;
+  float w = bounds_.width, h = full, y = bounds_.bottom();
+  // Below the field when it fits, else above it; a list too long for either side takes the roomier
+  // one and scrolls, unless that side is too small to be of use; always inside the window.
+  if (full > below) {
+    if (full <= above) {
+      y = bounds_.y - full;
+    } else if (std::max(below, above) >= 4 * oh + 2) {
+      h = std::max(below, above);
+      y = below >= above ? bounds_.bottom() : bounds_.y - h;
+    } else {
+      h = std::min(full, ctx.window.height);
+    }
+  }
   y = std::max(0.f, std::min(y, ctx.window.height - h));
+  // Wide enough for its longest option (and the bar of a scrolling menu), within the window.
+  w = std::min(ctx.window.width, std::max(w, widest_ + padding_.horizontal() + 2 + (h < full ? 8.f : 0.f)));
   float x = std::max(0.f, std::min(bounds_.x, ctx.window.width - w));
   menu_ = {x, y, w, h};
+  float max = menu_max_scroll();
+  if (s->reveal) {
+    s->reveal = false;
+    if (auto i = s->hovered ? s->hovered : selected_index_) {
+      float top = float(*i) * oh, view = h - 2;
+      if (top < s->scroll) s->scroll = top;
+      if (top + oh > s->scroll + view) s->scroll = top + oh - view;
+    }
+  }
+  s->scroll = std::clamp(s->scroll, 0.f, max);
   ctx.overlays.push_back(this);
+}
+
+float PickList::menu_max_scroll() const {
+  return std::max(0.f, float(labels_.size()) * option_height() + 2 - menu_.height);
+}
+
+std::optional<std::size_t> PickList::option_at(Point p) const {
+  auto* s = state<PickListState>();
+  if (!menu_.contains(p)) return std::nullopt;
+  float y = p.y - menu_.y - 1 + (s ? s->scroll : 0);
+  if (y < 0) return std::nullopt;
+  std::size_t i = std::size_t(y / option_height());
+  if (i < labels_.size()) return i;
+  return std::nullopt;
 }
 
 void PickList::choose(EventContext& ctx, std::size_t index) {
@@ -44,35 +91,24 @@ void PickList::choose(EventContext& ctx, std::size_t index) {
 }
 
 EventStatus PickList::on_event(EventContext& ctx, const Event& event) {
+  label_->on_event(ctx, event);
   auto* s = state<PickListState>();
   if (!s) return EventStatus::Ignored;
   if (auto* p = std::get_if<mouse::Pressed>(&event); p && p->button == MouseButton::Left) {
     if (!ctx.hovering(bounds_)) return EventStatus::Ignored;
     s->open = !s->open;
     s->hovered = selected_index_;
+    s->scroll = 0;
+    s->reveal = s->open;
     return EventStatus::Captured;
   }
-  if (auto* w = std::get_if<mouse::Wheel>(&event);
-      w && !s->open && ctx.hovering(bounds_) && !labels_.empty() && w->delta.y != 0) {
-    // The wheel steps through the options without opening the menu.
-    std::size_t next;
-    if (w->delta.y < 0) next = selected_index_ ? std::min(*selected_index_ + 1, labels_.size() - 1) : 0;
-    else next = selected_index_ ? (*selected_index_ > 0 ? *selected_index_ - 1 : 0) : 0;
-    if (next != selected_index_) choose(ctx, next);
-    return EventStatus::Captured;
-  }
+  // A closed list leaves the wheel to the page around it: scrolling past it never picks.
   return EventStatus::Ignored;
 }
 
 EventStatus PickList::on_overlay_event(EventContext& ctx, const Event& event) {
   auto* s = state<PickListState>();
   if (!s || !s->open) return EventStatus::Ignored;
-  auto option_at = [&](Point p) -> std::optional<std::size_t> {
-    if (!menu_.contains(p)) return std::nullopt;
-    std::size_t i = std::size_t((p.y - menu_.y - 1) / option_height());
-    if (i < labels_.size()) return i;
-    return std::nullopt;
-  };
   if (auto* m = std::get_if<mouse::Moved>(&event)) {
     if (auto i = option_at(m->position)) s->hovered = i;
     return EventStatus::Ignored;
@@ -86,8 +122,13 @@ EventStatus PickList::on_overlay_event(EventContext& ctx, const Event& event) {
     if (!(ctx.raw_cursor && bounds_.contains(*ctx.raw_cursor))) s->open = false;
     return EventStatus::Ignored;
   }
-  if (std::holds_alternative<mouse::Wheel>(event) && ctx.raw_cursor && menu_.contains(*ctx.raw_cursor))
+  if (auto* w = std::get_if<mouse::Wheel>(&event); w && ctx.raw_cursor && menu_.contains(*ctx.raw_cursor)) {
+    // The open menu takes the wheel over it, scrolling its options when they do not all fit.
+    float delta = w->in_pixels ? w->delta.y : w->delta.y * option_height() * 3;
+    s->scroll = std::clamp(s->scroll - delta, 0.f, menu_max_scroll());
+    if (auto i = option_at(*ctx.raw_cursor)) s->hovered = i;
     return EventStatus::Captured;
+  }
   if (auto* k = std::get_if<keyboard::Pressed>(&event)) {
     auto* n = std::get_if<NamedKey>(&k->key);
     if (!n || labels_.empty()) return EventStatus::Ignored;
@@ -95,9 +136,11 @@ EventStatus PickList::on_overlay_event(EventContext& ctx, const Event& event) {
     switch (*n) {
       case NamedKey::ArrowDown:
         s->hovered = s->hovered ? std::min(*s->hovered + 1, last) : 0;
+        s->reveal = true;
         return EventStatus::Captured;
       case NamedKey::ArrowUp:
         s->hovered = s->hovered && *s->hovered > 0 ? *s->hovered - 1 : 0;
+        s->reveal = true;
         return EventStatus::Captured;
       case NamedKey::Enter:
         if (s->hovered) choose(ctx, *s->hovered);
@@ -120,17 +163,13 @@ void PickList::draw(DrawContext& ctx) const {
   PickListAppearance a = style_ ? style_(ctx.theme, st) : default_pick_list_style(ctx.theme, st);
   ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{bounds_, a.background, a.border, {}});
   if (hovered) ctx.cursor_shape = CursorShape::Pointer;
-  float lh = text_size_ * 1.3f, handle = text_size_ * 0.6f;
+  float handle = text_size_ * 0.6f;
   Rect area = bounds_.shrink(padding_);
-  const std::string& shown = selected_ ? *selected_ : placeholder_;
-  if (!shown.empty()) {
-    float room = std::max(0.f, area.width - handle - text_size_ * 0.5f);
-    auto layout = ctx.text.layout({shown, font_, text_size_, lh, kUnbounded, Wrapping::None});
-    ctx.out.emplace_back(std::in_place_type<draw::PushClip>, draw::PushClip{{area.x, bounds_.y, room, bounds_.height}});
-    ctx.text_command({area.x, area.y + (area.height - lh) / 2, room, lh}, shown, font_, text_size_,
-                     lh, selected_ ? a.text_color : a.placeholder_color, Wrapping::None,
-                     Alignment::Start, layout);
-    ctx.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
+  if (!(selected_ ? *selected_ : placeholder_).empty()) {
+    Color saved = ctx.text_color;
+    ctx.text_color = selected_ ? a.text_color : a.placeholder_color;
+    label_->draw(ctx);
+    ctx.text_color = saved;
   }
   // The handle: a small downward triangle at the right.
   float hx = area.right() - handle, hy = bounds_.y + bounds_.height / 2 - handle / 4;
@@ -151,15 +190,27 @@ void PickList::draw_overlay(DrawContext& ctx) const {
   o.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{menu_, a.background, a.border, a.shadow});
   float lh = text_size_ * 1.3f, oh = option_height();
   std::optional<std::size_t> highlight = s->hovered ? s->hovered : selected_index_;
-  for (std::size_t i = 0; i < labels_.size(); ++i) {
-    Rect row{menu_.x + 1, menu_.y + 1 + float(i) * oh, menu_.width - 2, oh};
+  o.out.emplace_back(std::in_place_type<draw::PushClip>, draw::PushClip{menu_});
+  std::size_t first = std::size_t(s->scroll / oh);
+  std::size_t last = std::min(labels_.size(), first + std::size_t(menu_.height / oh) + 2);
+  for (std::size_t i = first; i < last; ++i) {
+    Rect row{menu_.x + 1, menu_.y + 1 + float(i) * oh - s->scroll, menu_.width - 2, oh};
     bool lit = highlight == i;
     if (lit) o.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{row, a.selected_background, {kTransparent, 0, a.border.radius}, {}});
-    auto layout = ctx.text.layout({labels_[i], font_, text_size_, lh, kUnbounded, Wrapping::None});
-    o.text_command({row.x + padding_.left, row.y + padding_.top, row.width - padding_.horizontal(), lh},
-                   labels_[i], font_, text_size_, lh, lit ? a.selected_text_color : a.text_color,
-                   Wrapping::None, Alignment::Start, layout);
+    // Only a window narrower than the option cuts it.
+    float room = row.width - padding_.horizontal();
+    std::string label = ellipsize(labels_[i], room, [&](std::string_view run) {
+      return ctx.text.advance(run, font_, text_size_);
+    });
+    auto layout = ctx.text.layout({label, font_, text_size_, lh, kUnbounded, Wrapping::None});
+    o.text_command({row.x + padding_.left, row.y + padding_.top, room, lh}, label, font_, text_size_, lh,
+                   lit ? a.selected_text_color : a.text_color, Wrapping::None, Alignment::Start, layout);
   }
+  o.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
+  float bar_w = 4;
+  detail::ScrollBar bar{{menu_.right() - 2 - bar_w, menu_.y + 2, bar_w, std::max(0.f, menu_.height - 4)},
+                        bar_w, bar_w, float(labels_.size()) * oh, menu_.height - 2, s->scroll};
+  bar.draw(o, {}, ScrollStatus::Active);
   if (ctx.raw_cursor && menu_.contains(*ctx.raw_cursor)) ctx.cursor_shape = CursorShape::Pointer;
 }
 

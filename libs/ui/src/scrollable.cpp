@@ -1,13 +1,9 @@
 #include <algorithm>
 
+#include "scroll_bar.h"
 #include "ui/widgets.h"
 
 namespace ui {
-
-namespace {
-constexpr float kLinePixels = 60;  // one wheel line
-constexpr float kMinScroller = 16;
-}  // namespace
 
 std::unique_ptr<WidgetState> Scrollable::make_state() const {
   return std::make_unique<ScrollableState>();
@@ -50,15 +46,11 @@ Rect Scrollable::rail_bounds() const {
           std::max(0.f, bounds_.height - 2 * margin_)};
 }
 
-Rect Scrollable::scroller_bounds() const {
-  Rect rail = rail_bounds();
-  if (content_size_.height <= 0) return {};
-  float h = std::clamp(rail.height * bounds_.height / content_size_.height,
-                       std::min(kMinScroller, rail.height), rail.height);
-  float max = max_offset();
-  float y = rail.y + (max > 0 ? (rail.height - h) * offset() / max : 0);
-  return {rail.x + (rail.width - scroller_width_) / 2, y, scroller_width_, h};
+detail::ScrollBar Scrollable::bar() const {
+  return {rail_bounds(), bar_width_, scroller_width_, content_size_.height, bounds_.height, offset()};
 }
+
+Rect Scrollable::scroller_bounds() const { return bar().scroller(); }
 
 void Scrollable::draw(DrawContext& ctx) const {
   std::optional<Point> cursor = ctx.cursor;
@@ -70,28 +62,18 @@ void Scrollable::draw(DrawContext& ctx) const {
   ctx.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
   ctx.cursor = cursor;
   ctx.visible = visible;
-  if (max_offset() <= 0) return;
   auto* s = state<ScrollableState>();
-  Rect sc = scroller_bounds();
   ScrollStatus st = s && s->drag_grab                 ? ScrollStatus::Dragged
                     : ctx.hovering(rail_bounds())     ? ScrollStatus::Hovered
                                                       : ScrollStatus::Active;
-  ScrollbarAppearance a = style_ ? style_(ctx.theme, st) : default_scrollbar_style(ctx.theme, st);
-  Rect rail = rail_bounds();
-  Rect bar{rail.x + (rail.width - bar_width_) / 2, rail.y, bar_width_, rail.height};
-  if (a.rail_background || a.rail_border.width > 0)
-    ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{bar, a.rail_background, a.rail_border, {}});
-  ctx.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{sc, a.scroller, a.scroller_border, {}});
+  bar().draw(ctx, style_, st);
 }
 
 EventStatus Scrollable::on_event(EventContext& ctx, const Event& event) {
   auto* s = state<ScrollableState>();
   if (s && s->drag_grab) {
     if (auto* m = std::get_if<mouse::Moved>(&event)) {
-      Rect rail = rail_bounds(), sc = scroller_bounds();
-      float room = rail.height - sc.height;
-      if (room > 0) s->offset = std::clamp((m->position.y - *s->drag_grab - rail.y) / room, 0.f, 1.f) *
-                                max_offset();
+      s->offset = bar().offset_for(m->position.y, *s->drag_grab);
       return EventStatus::Captured;
     }
     if (auto* r = std::get_if<mouse::Released>(&event); r && r->button == MouseButton::Left) {
@@ -102,17 +84,7 @@ EventStatus Scrollable::on_event(EventContext& ctx, const Event& event) {
   if (s && max_offset() > 0) {
     if (auto* p = std::get_if<mouse::Pressed>(&event);
         p && p->button == MouseButton::Left && ctx.hovering(rail_bounds())) {
-      Rect sc = scroller_bounds();
-      if (!sc.contains(*ctx.cursor)) {
-        // A click on the rail brings the scroller's middle there, then drags it.
-        Rect rail = rail_bounds();
-        float room = rail.height - sc.height;
-        if (room > 0)
-          s->offset = std::clamp((ctx.cursor->y - sc.height / 2 - rail.y) / room, 0.f, 1.f) * max_offset();
-        s->drag_grab = sc.height / 2;
-      } else {
-        s->drag_grab = ctx.cursor->y - sc.y;
-      }
+      s->drag_grab = bar().press(ctx.cursor->y, s->offset);
       return EventStatus::Captured;
     }
   }
@@ -123,7 +95,7 @@ EventStatus Scrollable::on_event(EventContext& ctx, const Event& event) {
   if (status == EventStatus::Captured) return status;
   if (auto* w = std::get_if<mouse::Wheel>(&event); w && s && ctx.hovering(bounds_)) {
     float before = offset();
-    float delta = w->in_pixels ? w->delta.y : w->delta.y * kLinePixels;
+    float delta = w->in_pixels ? w->delta.y : w->delta.y * detail::kWheelLinePixels;
     s->offset = std::clamp(before - delta, 0.f, max_offset());
     if (s->offset != before) return EventStatus::Captured;
   }

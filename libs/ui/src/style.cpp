@@ -104,6 +104,12 @@ SliderAppearance default_slider_style(const Theme& theme, SliderStatus status) {
   return a;
 }
 
+ContainerAppearance default_tooltip_style(const Theme& theme) {
+  const auto& e = theme.extended();
+  return {e.background.base.text, e.background.base.color, {e.background.strong.color, 1, 4},
+          {kBlack.with_alpha(0.2f), {0, 4}, 12}};
+}
+
 ScrollbarAppearance default_scrollbar_style(const Theme& theme, ScrollStatus status) {
   const auto& e = theme.extended();
   ScrollbarAppearance a;

@@ -107,6 +107,26 @@ TextLayout break_lines(std::string_view text, float line_height, float max_width
   return out;
 }
 
+std::string ellipsize(std::string_view text, float max_width,
+                      const std::function<float(std::string_view)>& advance) {
+  if (advance(text) <= max_width + kSlack) return std::string(text);
+  auto with_mark = [&](std::size_t end) {
+    std::string s(text.substr(0, end));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s + "\u2026";
+  };
+  std::vector<std::size_t> cuts;  // code point boundaries before the last one
+  for (std::size_t pos = 0; pos < text.size(); decode(text, pos)) cuts.push_back(pos);
+  // The widths of the starts grow with their length: the longest that fits is found by halving.
+  std::size_t lo = 0, hi = cuts.size() - 1;  // cuts[lo] is taken even when nothing fits
+  while (lo < hi) {
+    std::size_t mid = (lo + hi + 1) / 2;
+    if (advance(with_mark(cuts[mid])) <= max_width + kSlack) lo = mid;
+    else hi = mid - 1;
+  }
+  return with_mark(cuts[lo]);
+}
+
 // ---- FixedMeasurer ------------------------------------------------------------------------------
 float FixedMeasurer::advance(std::string_view run, const Font& font, float size) {
   float w = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "input_box.h"
+#include "scroll_bar.h"
 
 namespace ui {
 
@@ -149,9 +150,28 @@ namespace {
 struct EditorState : FocusableState {
   float scroll = 0;
   bool dragging = false;
+  std::optional<float> bar_grab;  // pointer y minus scroller top while the bar is dragged
   std::optional<TextPosition> last_cursor;
 };
+
+constexpr float kBarWidth = 6, kBarMargin = 2;
 }  // namespace
+
+detail::ScrollBar TextEditor::bar() const {
+  auto* s = state<EditorState>();
+  Rect rail{bounds_.right() - kBarMargin - kBarWidth, bounds_.y + kBarMargin, kBarWidth,
+            std::max(0.f, bounds_.height - 2 * kBarMargin)};
+  return {rail, kBarWidth, kBarWidth, float(content_->lines().size()) * line_height(),
+          std::max(0.f, bounds_.height - padding_.vertical()), s ? s->scroll : 0};
+}
+
+Rect TextEditor::text_area() const {
+  Rect area = bounds_.shrink(padding_);
+  // A bar keeps the text from running under it.
+  detail::ScrollBar b = bar();
+  if (b.max_offset() > 0) area.width = std::max(0.f, std::min(area.width, b.rail.x - kBarMargin - area.x));
+  return area;
+}
 
 std::unique_ptr<WidgetState> TextEditor::make_state() const {
   return std::make_unique<EditorState>();
@@ -169,7 +189,7 @@ std::size_t TextEditor::visible_lines() const {
 
 TextPosition TextEditor::position_at(EventContext& ctx, Point p) const {
   auto* s = state<EditorState>();
-  Rect area = bounds_.shrink(padding_);
+  Rect area = text_area();
   const auto& lines = content_->lines();
   float y = p.y - area.y + (s ? s->scroll : 0);
   std::size_t line = std::min(lines.size() - 1, std::size_t(std::max(0.f, y / line_height())));
@@ -194,12 +214,26 @@ EventStatus TextEditor::on_event(EventContext& ctx, const Event& event) {
     if (on_action_) ctx.publish(on_action_(std::move(a)));
     return EventStatus::Captured;
   };
+  if (s->bar_grab) {
+    if (auto* m = std::get_if<mouse::Moved>(&event)) {
+      s->scroll = bar().offset_for(m->position.y, *s->bar_grab);
+      return EventStatus::Captured;
+    }
+    if (std::holds_alternative<mouse::Released>(event)) {
+      s->bar_grab.reset();
+      return EventStatus::Captured;
+    }
+  }
   if (auto* p = std::get_if<mouse::Pressed>(&event); p && p->button == MouseButton::Left) {
     if (!ctx.hovering(bounds_)) {
       s->focused = false;
       return EventStatus::Ignored;
     }
     s->focused = true;
+    if (detail::ScrollBar b = bar(); b.max_offset() > 0 && ctx.cursor->x >= b.rail.x) {
+      s->bar_grab = b.press(ctx.cursor->y, s->scroll);
+      return EventStatus::Captured;
+    }
     s->dragging = true;
     return emit(editor::Click{position_at(ctx, *ctx.cursor)});
   }
@@ -211,11 +245,12 @@ EventStatus TextEditor::on_event(EventContext& ctx, const Event& event) {
     }
   }
   if (auto* w = std::get_if<mouse::Wheel>(&event); w && ctx.hovering(bounds_)) {
-    float content_h = float(content_->lines().size()) * line_height();
-    float max = std::max(0.f, content_h - (bounds_.height - padding_.vertical()));
+    // As a scrollable does: at either end the wheel goes on to the page around.
+    float before = s->scroll;
     float delta = w->in_pixels ? w->delta.y : w->delta.y * line_height() * 3;
-    s->scroll = std::clamp(s->scroll - delta, 0.f, max);
-    return EventStatus::Captured;
+    s->scroll = std::clamp(before - delta, 0.f, bar().max_offset());
+    if (s->scroll != before) return EventStatus::Captured;
+    return EventStatus::Ignored;
   }
   auto* key = std::get_if<keyboard::Pressed>(&event);
   if (!key || !s->focused) return EventStatus::Ignored;
@@ -270,7 +305,7 @@ void TextEditor::draw(DrawContext& ctx) const {
   auto* s = state<EditorState>();
   TextInputAppearance a =
       detail::draw_input_box(ctx, bounds_, style_, static_cast<bool>(on_action_), s && s->focused);
-  Rect area = bounds_.shrink(padding_);
+  Rect area = text_area();
   const auto& lines = content_->lines();
   float lh = line_height();
   TextPosition cursor = content_->cursor();
@@ -316,6 +351,12 @@ void TextEditor::draw(DrawContext& ctx) const {
                                   area.y + float(cursor.line) * lh - scroll, 1, lh},
                                  a.value, {}, {}});
   ctx.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
+  detail::ScrollBar b = bar();
+  ScrollStatus st = s && s->bar_grab ? ScrollStatus::Dragged
+                    : ctx.hovering(b.rail) ? ScrollStatus::Hovered
+                                           : ScrollStatus::Active;
+  b.draw(ctx, {}, st);
+  if (b.max_offset() > 0 && ctx.hovering(b.rail)) ctx.cursor_shape = CursorShape::Arrow;
 }
 
 }  // namespace ui

@@ -108,10 +108,71 @@ TEST(Events, PickListShowsASelectionThatIsNotAmongTheOptions) {
   w.show(pick_list(std::vector<int>{1, 2}, std::optional<int>(9), [](int v) { return std::to_string(v); },
                    [](int v) { return v; }));
   EXPECT_EQ(ui_test::texts(w.draw()), std::vector<std::string>{"9"});
-  // The wheel steps from "no option" to the first one.
-  w.move(5, 5);
+}
+
+// A page taller than its window with pick lists one under another from y 10, 28.2 high each.
+Element page_of_pick_lists(std::optional<int> selected) {
+  Column page = column(space(Length::fill(), Length(10))).width(Length::fill());
+  for (int i = 0; i < 4; ++i)
+    page.push(pick_list(std::vector<int>{1, 2, 3}, selected, [](int v) { return std::to_string(v); },
+                        [](int v) { return v; })
+                  .width(Length::fill()));
+  page.push(space(Length::fill(), Length(1000)));
+  return scrollable(std::move(page)).id("page").height(Length(300));
+}
+
+TEST(Events, WheelOverAClosedPickListScrollsThePageAndPicksNothing) {
+  for (std::optional<int> selected : {std::optional<int>(), std::optional<int>(2)}) {
+    Window w({400, 300});
+    w.show(page_of_pick_lists(selected));
+    auto* page = static_cast<Scrollable*>(w.ui.find("page"));
+    w.move(50, 15);
+    for (float notch : {-1.f, -1.f, 1.f}) EXPECT_EQ(w.send(mouse::Wheel{{0, notch}}), EventStatus::Captured);
+    EXPECT_FLOAT_EQ(page->offset(), 60);
+    // In pixels, as a touch pad sends them, over a list that has scrolled under the pointer.
+    w.send(mouse::Wheel{{0, -25}, true});
+    EXPECT_FLOAT_EQ(page->offset(), 85);
+    EXPECT_TRUE(w.messages.empty());
+  }
+}
+
+TEST(Events, AnOpenMenuTakesTheWheelAndScrollsItsOptions) {
+  Window w({400, 300});
+  std::vector<int> options(40);
+  for (int i = 0; i < 40; ++i) options[i] = i;
+  w.show(scrollable(column(pick_list(options, std::optional<int>(), [](int v) { return "Option " + std::to_string(v); },
+                                     [](int v) { return v; })
+                               .width(Length::fill()),
+                           space(Length::fill(), Length(1000))))
+             .id("page")
+             .height(Length(300)));
+  auto* page = static_cast<Scrollable*>(w.ui.find("page"));
+  w.click(50, 10);  // opens
+  auto* list = static_cast<PickList*>(w.ui.find("page")->children()[0]->children()[0].get());
+  Rect menu = list->menu_bounds();
+  // Forty options do not fit under the field: the menu keeps inside the window and scrolls.
+  ASSERT_GT(menu.height, 0);
+  EXPECT_LE(menu.bottom(), 300);
+  auto first_option = [&] {  // the option drawn at the menu's top
+    auto list = w.draw();
+    for (const auto* t : list.all<draw::Text>())
+      if (t->content.starts_with("Option ") && t->bounds.y <= menu.y + 10 && t->bounds.bottom() > menu.y + 10)
+        return t->content;
+    return std::string();
+  };
+  EXPECT_EQ(first_option(), "Option 0");
+  w.move(50, menu.y + 10);
+  EXPECT_EQ(w.send(mouse::Wheel{{0, -2}}), EventStatus::Captured);
+  EXPECT_FLOAT_EQ(page->offset(), 0);
+  EXPECT_EQ(first_option(), "Option 6");  // three options a notch
+  EXPECT_TRUE(w.messages.empty());
+  // What the pointer is over after scrolling is what a click picks.
+  w.click(50, menu.y + 10);
+  EXPECT_EQ(w.taken<int>(), std::vector<int>{6});
+  // Closed again, the wheel scrolls the page.
   w.send(mouse::Wheel{{0, -1}});
-  EXPECT_EQ(w.taken<int>(), std::vector<int>{1});
+  EXPECT_FLOAT_EQ(page->offset(), 60);
+  EXPECT_TRUE(w.messages.empty());
 }
 
 TEST(Events, SliderSendsStepsWhileDraggedAndOnceOnRelease) {

@@ -188,4 +188,81 @@ TEST(TextEditor, WidgetEmitsActionsForTheFocusedEditor) {
   EXPECT_TRUE(std::holds_alternative<editor::Select>(actions[2]));
 }
 
+
+// The hosts file's case: 23 lines of 16.9 px in a box that shows 13 of them.
+struct LongEditor {
+  Window w{{400, 300}};
+  EditorContent content;
+  explicit LongEditor(int lines) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += (i ? "\n" : "") + ("line " + std::to_string(i));
+    content = EditorContent(text);
+    w.show(scrollable(column(text_editor(content)
+                                 .id("hosts")
+                                 .size(13)
+                                 .padding(10)
+                                 .height(240)
+                                 .on_action([](EditorAction a) { return AnyMessage(std::move(a)); }),
+                             space(Length::fill(), Length(1000))))
+               .id("page")
+               .embedded(4)
+               .height(Length(300)));
+    w.draw();  // as every frame does before the pointer acts
+  }
+  Rect box() { return w.ui.find("hosts")->bounds(); }
+  // Quads drawn in the bar's column at the editor's right edge: the rail and the scroller.
+  std::vector<Rect> bar_quads() {
+    std::vector<Rect> out;
+    auto list = w.draw();
+    for (const auto* q : list.all<draw::Quad>())
+      if (q->bounds.x >= box().right() - 10 && q->bounds.right() <= box().right()) out.push_back(q->bounds);
+    return out;
+  }
+  std::string first_line() {
+    auto list = w.draw();
+    for (const auto* t : list.all<draw::Text>())
+      if (t->bounds.bottom() > box().y + 12) return t->content;
+    return {};
+  }
+  float page_offset() { return static_cast<Scrollable*>(w.ui.find("page"))->offset(); }
+};
+
+TEST(TextEditor, ShowsAScrollBarOnlyWhenItsTextIsTallerThanTheBox) {
+  EXPECT_TRUE(LongEditor(13).bar_quads().empty());
+  LongEditor e(23);
+  auto bar = e.bar_quads();
+  ASSERT_EQ(bar.size(), 2u);  // rail, then scroller
+  EXPECT_FLOAT_EQ(bar[0].height, 236);
+  EXPECT_NEAR(bar[1].height, 236 * 220 / (23 * 16.9f), 0.01);
+  EXPECT_FLOAT_EQ(bar[1].y, e.box().y + 2);
+  // The text stops short of the bar instead of running under it.
+  auto list = e.w.draw();
+  auto clips = list.all<draw::PushClip>();
+  ASSERT_FALSE(clips.empty());
+  EXPECT_LE(clips.back()->bounds.right(), bar[0].x);
+}
+
+TEST(TextEditor, WheelAndBarScrollTheTextAndTheEndsHandTheWheelToThePage) {
+  LongEditor e(23);
+  e.w.move(100, 100);
+  EXPECT_EQ(e.w.send(mouse::Wheel{{0, -1}}), EventStatus::Captured);  // three lines
+  EXPECT_EQ(e.first_line(), "line 3");
+  EXPECT_FLOAT_EQ(e.page_offset(), 0);
+  EXPECT_GT(e.bar_quads()[1].y, e.box().y + 2);  // the scroller follows
+  e.w.send(mouse::Wheel{{0, -5}});               // past the end: stops at the last line
+  EXPECT_EQ(e.first_line(), "line 10");
+  e.w.send(mouse::Wheel{{0, -1}});  // nothing left to scroll: the page takes it
+  EXPECT_FLOAT_EQ(e.page_offset(), 60);
+  // Dragging the scroller back to the top.
+  e.w.ui.scroll_to("page", 0);
+  Rect scroller = e.bar_quads()[1];
+  e.w.move(scroller.center().x, scroller.center().y);
+  e.w.send(mouse::Pressed{MouseButton::Left});
+  e.w.move(scroller.center().x, 0);
+  e.w.send(mouse::Released{MouseButton::Left});
+  EXPECT_EQ(e.first_line(), "line 0");
+  // Pressing and dragging the bar moves no caret and selects nothing.
+  EXPECT_TRUE(e.w.messages.empty());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 
 using namespace ui;
@@ -119,6 +121,96 @@ TEST(Tooltip, NestedTooltipsResolveToTheInnermost) {
   w.now += 500ms;
   auto over_outer = ui_test::texts(w.draw());
   EXPECT_EQ(std::count(over_outer.begin(), over_outer.end(), "outer tip"), 1);
+}
+
+
+// ---- Shortened texts ---------------------------------------------------------------------------
+// FixedMeasurer: 7 px a character at 14 (6.5 at 13), and 14 for the mark "…".
+
+TEST(Ellipsis, KeepsTheLongestStartThatFitsWithItsMark) {
+  FixedMeasurer m;
+  Font font{"Segoe UI"};
+  auto advance = [&](std::string_view run) { return m.advance(run, font, 14); };
+  struct Case {
+    const char* name;
+    std::string text;
+    float width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"fits exactly", "abcdefghij", 70, "abcdefghij"},
+      {"one character over", "abcdefghijk", 70, "abcdefgh\u2026"},
+      {"spaces before the cut are dropped", "Amsterdam, Berlin, Bern", 84, "Amsterdam,\u2026"},
+      {"code points are never split", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 28, "\u00e9\u00e9\u2026"},
+      {"nothing fits but the mark", "abc", 3, "\u2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ellipsize(c.text, c.width, advance), c.expected) << c.name;
+}
+
+const std::string kPath = "C:\\Users\\someone\\Documents\\quarterly report.xlsx";  // 47 characters
+
+std::vector<std::string> texts_at(Window& w) { return ui_test::texts(w.draw()); }
+
+TEST(Ellipsis, ACutTextEndsInTheMarkAndShowsItsWholeTextAsItsTip) {
+  Window w;
+  w.show(column(container(text(kPath).ellipsis()).width(Length(100)), text(kPath).ellipsis()));
+  // 100 px hold 12 characters and the mark. The same text with the window's width is whole.
+  auto drawn = texts_at(w);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0], kPath.substr(0, 12) + "\u2026");
+  EXPECT_EQ(drawn[1], kPath);
+  auto* cut = static_cast<Text*>(w.ui.root()->children()[0]->children()[0].get());
+  EXPECT_TRUE(cut->cut());
+  EXPECT_FLOAT_EQ(cut->bounds().height, 18.2f);  // one line
+  EXPECT_LE(cut->bounds().width, 100);
+  // Hovered for the tip's delay, the whole text shows above everything, once.
+  w.move(20, 8);
+  w.now += 399ms;
+  auto early = texts_at(w);
+  EXPECT_EQ(std::count(early.begin(), early.end(), kPath), 1);
+  EXPECT_EQ(w.ui.next_redraw(), w.now + 1ms);
+  w.now += 1ms;
+  auto shown = texts_at(w);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kPath), 2);
+  EXPECT_EQ(shown.back(), kPath);
+  // The whole text needs no tip.
+  w.move(20, 26);
+  w.now += 1s;
+  auto over_whole = texts_at(w);
+  EXPECT_EQ(std::count(over_whole.begin(), over_whole.end(), kPath), 1);
+}
+
+TEST(Ellipsis, TheWholeTextTakesThePlaceOfTheTipOfTheControlAroundIt) {
+  Window w;
+  w.show(tipped(container(text(kPath).ellipsis()).width(Length(100)), "control tip", TooltipPosition::Top));
+  w.move(20, 8);
+  w.now += 1s;
+  auto shown = texts_at(w);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "control tip"), 0);
+  EXPECT_EQ(shown.back(), kPath);
+}
+
+TEST(Ellipsis, APickListCutsItsLabelWithTheMarkAndItsMenuFitsTheLongestOption) {
+  Window w({600, 400});
+  const std::string zone = "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";  // 60 characters
+  std::vector<std::string> zones = {zone, "(UTC) Coordinated Universal Time"};
+  w.show(tipped(pick_list(zones, std::optional<std::string>(zone), [](const std::string& z) { return z; },
+                          [](const std::string& z) { return z; })
+                    .padding({6, 10})
+                    .width(Length(250)),
+                "Choose a Windows timezone for this PC.", TooltipPosition::Top));
+  // 250 less padding 20, the gap 7 and the handle 8.4: 214.6 px, 28 characters and the mark.
+  auto closed = texts_at(w);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0], zone.substr(0, 28) + "\u2026");
+  w.move(100, 10);
+  w.now += 1s;
+  EXPECT_EQ(texts_at(w).back(), zone);
+  w.click(100, 10);  // opens
+  auto* list = static_cast<PickList*>(w.ui.root()->children()[0].get());
+  EXPECT_GE(list->menu_bounds().width, 60 * 7 + 20);
+  auto open = texts_at(w);
+  EXPECT_NE(std::find(open.begin(), open.end(), zone), open.end());
 }
 
 }  // namespace

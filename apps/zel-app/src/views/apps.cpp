@@ -212,7 +212,7 @@ std::string remove_tip(const StartupEntry& entry) {
 }
 
 Element startup_summary(const StartupEntry& entry, bool expanded) {
-    return ui::row(ui::column(card_title(entry.name), body_text(entry.location)).spacing(2).width(Length::fill()),
+    return ui::row(ui::column(card_title(entry.name), body_text(entry.location).ellipsis()).spacing(2).width(Length::fill()),
                    status_badge(entry.enabled ? "Enabled" : "Disabled", entry.enabled ? Tone::Success : Tone::Neutral),
                    entry.machine_wide ? tip_above(status_badge("Admin", Tone::Warning),
                                                   "This machine-wide HKLM entry requires administrator approval.")

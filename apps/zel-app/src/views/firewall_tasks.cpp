@@ -44,7 +44,7 @@ ui::Element task_card(const App& app, const win_api::ScheduledTask& task) {
     first.push(tip_above(std::move(toggle),
                          "Change whether Task Scheduler can launch this task on its triggers. Windows requires "
                          "administrator approval."));
-    return section_card(ui::column(std::move(first), body_text(task.task_path),
+    return section_card(ui::column(std::move(first), body_text(task.task_path).ellipsis(),
                                    body_text("Last run " + or_dash(task.last_run) + " · Next run " + or_dash(task.next_run)))
                             .spacing(3));
 }

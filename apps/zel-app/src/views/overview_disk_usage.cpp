@@ -83,7 +83,7 @@ Element progress_card(const RunningScan& scan) {
     body.push(strong_text("Scanning " + cleanup_path_key(scan.root) + "…", 16));
     body.push(body_text(std::to_string(scan.files_scanned) + " files scanned · " + format_bytes(scan.logical_bytes) +
                         " · " + std::to_string(scan.skipped_entries) + " skipped"));
-    if (!scan.current_folder.empty()) body.push(panel(ui::text(cleanup_path_key(scan.current_folder))));
+    if (!scan.current_folder.empty()) body.push(panel(ui::text(cleanup_path_key(scan.current_folder)).ellipsis()));
     return card(std::move(body));
 }
 
@@ -129,7 +129,7 @@ constexpr std::size_t kReviewRows = 12;
 Element review_card(const DiskCleanupState& d, const Selected& selected) {
     ui::Column list = ui::Column().spacing(6);
     for (std::size_t i = 0; i < selected.rows.size() && i < kReviewRows; ++i)
-        list.push(ui::row(ui::text(cleanup_path_key(selected.rows[i].path)).width(Length::fill()),
+        list.push(ui::row(ui::text(cleanup_path_key(selected.rows[i].path)).ellipsis().width(Length::fill()),
                           status_badge(format_bytes(selected.rows[i].bytes), Tone::Neutral))
                       .spacing(8));
     if (d.selection.size() > kReviewRows) list.push(body_text("+ " + std::to_string(d.selection.size() - kReviewRows) + " more files"));
@@ -185,7 +185,7 @@ Element result_list(const DiskCleanupState& d, const win_api::DiskScanResult& re
 Element result_section(const DiskCleanupState& d, const win_api::DiskScanResult& result) {
     const bool allowed = actions_allowed(d);
     ui::Row head = ui::Row().spacing(8);
-    head.push(ui::text(cleanup_path_key(result.root)).font(semibold_font()));
+    head.push(ui::text(cleanup_path_key(result.root)).font(semibold_font()).ellipsis().width(Length::fill()));
     if (auto parent = scan_parent_folder(result.root))
         head.push(action_button("Up", when(allowed, Message(Message::StartDiskScan{*parent}))));
     Element result_card =
@@ -250,7 +250,8 @@ Element scan_file_row(const DiskCleanupState& d, const win_api::ScannedFile& fil
     if (file.temporary) marks.push(status_badge("Temp >24h", Tone::Accent));
     marks.push(action_button("Explorer", Message(Message::RevealScanEntry{file.path})));
     marks.push(action_button("Copy path", Message(Message::CopyScanEntryPath{file.path})));
-    return card(ui::column(ui::text(scan_entry_name(file.path)).font(semibold_font()), body_text(cleanup_path_key(file.path)),
+    return card(ui::column(ui::text(scan_entry_name(file.path)).font(semibold_font()).ellipsis(),
+                           body_text(cleanup_path_key(file.path)).ellipsis(),
                            std::move(marks))
                     .spacing(5));
 }

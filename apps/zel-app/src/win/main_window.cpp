@@ -10,6 +10,7 @@
 #include "win/route_listener.h"
 #include "win/windows_backend.h"
 #include "win_api/panel_route.h"
+#include "zel_app/kit/tooltips.h"
 #include "zel_app/program.h"
 #include "zel_app/theme.h"
 #include "zel_app/view.h"
@@ -58,8 +59,7 @@ int run_main_window(BackendHandle backend, std::optional<std::string> start_rout
     ui::win::WindowOptions options;  // 1160 x 820, at least 840 x 610, placed by Windows
     options.icon = ui::ImageHandle::from_rgba(kIconSize, kIconSize, app_icon_rgba());
     options.class_name = kMainWindowClass;
-    ui::Settings settings;  // "Segoe UI" at 14, falling back to the system's font where it is missing
-    return ui::win::run_application(std::move(program), std::move(options), std::move(settings));
+    return ui::win::run_application(std::move(program), std::move(options), window_settings());
 }
 
 int app_main() {

@@ -123,6 +123,7 @@ ButtonAppearance default_button_style(const Theme&, ButtonStatus);
 TextInputAppearance default_text_input_style(const Theme&, InputStatus);
 PickListAppearance default_pick_list_style(const Theme&, PickListStatus);
 MenuAppearance default_menu_style(const Theme&);
+ContainerAppearance default_tooltip_style(const Theme&);
 CheckboxAppearance default_checkbox_style(const Theme&, ToggleStatus, bool checked);
 TogglerAppearance default_toggler_style(const Theme&, ToggleStatus, bool on);
 SliderAppearance default_slider_style(const Theme&, SliderStatus);

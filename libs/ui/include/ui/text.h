@@ -80,6 +80,11 @@ class TextMeasurer {
 TextLayout break_lines(std::string_view text, float line_height, float max_width, Wrapping wrapping,
                        const std::function<float(std::string_view)>& advance);
 
+// The text itself when it is at most `max_width` wide, else its longest start (whole code points,
+// spaces at its end dropped) followed by "…" that is. Given the advance of a run of one line.
+std::string ellipsize(std::string_view text, float max_width,
+                      const std::function<float(std::string_view)>& advance);
+
 // Deterministic measurer for tests and benchmarks: every code point advances `size * 0.5`, code
 // points from U+1100 up advance `size`, semibold and heavier add 5 %, and the stretch scales the
 // advance by its usual width (50 % ultra-condensed to 200 % ultra-expanded).

@@ -67,10 +67,24 @@ struct FocusableState : WidgetState {
   bool focused = false;
 };
 
+enum class TooltipPosition { Top, Bottom, Left, Right, FollowCursor };
+
+// The bubble of a tip the toolkit shows by itself: the whole text of a shortened one.
+struct TipLook {
+  float text_size = 13;
+  float max_width = 300;  // of the tip's text, which wraps beyond it
+  float padding = 9;      // around the text
+  float gap = 6;          // between the bubble and what it describes
+  TooltipPosition position = TooltipPosition::Top;
+  std::chrono::milliseconds delay{400};
+  ContainerStyleFn style;  // none: default_tooltip_style
+};
+
 struct Settings {
   Font default_font{"Segoe UI", FontWeight::Normal, false};
   std::string monospace_family = "Consolas";
   float default_text_size = 14;
+  TipLook tip;
 };
 
 class Widget;

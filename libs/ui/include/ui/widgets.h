@@ -26,11 +26,15 @@
 
 namespace ui {
 
+namespace detail {
+struct ScrollBar;
+}
+
 // ---- Text ---------------------------------------------------------------------------------------
 class Text : public Widget {
  public:
   explicit Text(std::string content) : content_(std::move(content)) {}
-  const char* kind() const override { return "text"; }
+  const char* kind() const override { return ellipsis_ ? "ellipsis_text" : "text"; }
   QV_UI_SETTER(Text, size, float, size_)
   QV_UI_SETTER(Text, line_height, float, line_height_)  // multiple of the size
   QV_UI_SETTER(Text, font, Font, font_)
@@ -52,16 +56,30 @@ class Text : public Widget {
     color_ = c;
     return std::move(*this);
   }
+  // One line that, in a width it cannot fill, ends in "…" and shows the whole text as its tip
+  // (drawn as the settings' `tip` says). For paths and long names.
+  Text&& ellipsis() && {
+    ellipsis_ = true;
+    wrapping_ = Wrapping::None;
+    return std::move(*this);
+  }
 
   const std::string& content() const { return content_; }
+  // What is drawn: the content, or its shortened form.
+  const std::string& shown() const { return cut_ ? shown_ : content_; }
+  bool cut() const { return cut_; }
   Length width_hint() const override { return width_; }
   Length height_hint() const override { return height_; }
   Size layout(LayoutContext& ctx, const Limits& limits) override;
   void draw(DrawContext& ctx) const override;
+  EventStatus on_event(EventContext& ctx, const Event& event) override;
   bool covers(Point) const override { return false; }
+  std::unique_ptr<WidgetState> make_state() const override;
 
  private:
   std::string content_;
+  bool ellipsis_ = false, cut_ = false;
+  std::string shown_;
   std::optional<float> size_;
   float line_height_ = 1.3f;
   Font font_;
@@ -412,6 +430,8 @@ class TextEditor : public Widget {
   TextPosition position_at(EventContext& ctx, Point p) const;
   float line_height() const { return size_ * 1.3f; }
   std::size_t visible_lines() const;
+  detail::ScrollBar bar() const;  // shown while the text is taller than the box
+  Rect text_area() const;
   const EditorContent* content_;  // owned by the application state, which outlives the view
   float height_ = 160;
   Padding padding_{5};
@@ -434,11 +454,21 @@ class PickList : public Widget {
       : labels_(std::move(labels)),
         selected_(std::move(selected)),
         selected_index_(selected_index),
-        on_select_(std::move(on_select)) {}
+        on_select_(std::move(on_select)) {
+    relabel();
+  }
   const char* kind() const override { return "pick_list"; }
-  QV_UI_SETTER(PickList, placeholder, std::string, placeholder_)
+  PickList&& placeholder(std::string p) && {
+    placeholder_ = std::move(p);
+    relabel();
+    return std::move(*this);
+  }
   QV_UI_SETTER(PickList, padding, Padding, padding_)
-  QV_UI_SETTER(PickList, text_size, float, text_size_)
+  PickList&& text_size(float size) && {
+    text_size_ = size;
+    relabel();
+    return std::move(*this);
+  }
   QV_UI_SETTER(PickList, width, Length, width_)
   QV_UI_SETTER(PickList, style, PickListStyleFn, style_)
   QV_UI_SETTER(PickList, menu_style, MenuStyleFn, menu_style_)
@@ -453,11 +483,16 @@ class PickList : public Widget {
   EventStatus on_overlay_event(EventContext& ctx, const Event& event) override;
   bool overlay_covers(Point p) const override { return menu_.contains(p); }
   void draw_overlay(DrawContext& ctx) const override;
+  // The closed field's text: one line that ends in "…" when cut, with the whole text as its tip.
+  std::span<Element> children() override { return {&label_, 1}; }
 
   const Rect& menu_bounds() const { return menu_; }
 
  private:
+  void relabel();
   float option_height() const { return text_size_ * 1.3f + padding_.vertical(); }
+  float menu_max_scroll() const;
+  std::optional<std::size_t> option_at(Point p) const;
   void choose(EventContext& ctx, std::size_t index);
   std::vector<std::string> labels_;
   std::optional<std::string> selected_;
@@ -469,6 +504,8 @@ class PickList : public Widget {
   Length width_;
   PickListStyleFn style_;
   MenuStyleFn menu_style_;
+  Element label_;
+  float widest_ = 0;  // of the labels
   Rect menu_;
   Font font_;
 };
@@ -476,6 +513,8 @@ class PickList : public Widget {
 struct PickListState : WidgetState {
   bool open = false;
   std::optional<std::size_t> hovered;  // highlighted option of the open menu
+  float scroll = 0;                    // of a menu taller than the room it is given
+  bool reveal = false;                 // bring the highlighted option into view at placement
 };
 
 // Options of any type: `label_of(option)` gives the text, the selection is the first option equal
@@ -616,7 +655,6 @@ class ProgressBar : public Widget {
 inline ProgressBar progress_bar(float min, float max, float value) { return {min, max, value}; }
 
 // ---- Tooltip ------------------------------------------------------------------------------------
-enum class TooltipPosition { Top, Bottom, Left, Right, FollowCursor };
 
 class Tooltip : public Widget {
  public:
@@ -692,6 +730,7 @@ class Scrollable : public Widget {
 
  private:
   Rect rail_bounds() const;
+  detail::ScrollBar bar() const;
   Element content_;
   Length width_ = Length::fill(), height_ = Length::fill();
   float bar_width_ = 10, scroller_width_ = 10, margin_ = 0;

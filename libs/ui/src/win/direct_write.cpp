@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <dwrite.h>
+#include <dwrite_2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ namespace ui::win {
 struct DirectWriteText::Impl {
   ComPtr<IDWriteFactory> factory;
   ComPtr<IDWriteFontCollection> fonts;
+  ComPtr<IDWriteFontFallback> fallback;  // set on every format
   std::string message_font;
   std::string any_family;
   std::map<std::pair<std::string, bool>, std::string> families;
@@ -126,6 +128,63 @@ std::optional<std::string> face_file_path(IDWriteFont* font) {
   return path;
 }
 
+// One fallback mapping per installed family over the characters its regular face covers, the
+// families in `first` ahead of the rest: a character the chosen face lacks then comes from the
+// first family that has it.
+void add_coverage_mappings(IDWriteFontFallbackBuilder* builder, IDWriteFontCollection* fonts,
+                           const std::vector<std::string>& first) {
+  std::vector<std::pair<int, std::wstring>> order;  // rank, family
+  for (UINT32 f = 0, families = fonts->GetFontFamilyCount(); f < families; ++f) {
+    ComPtr<IDWriteFontFamily> family;
+    if (FAILED(fonts->GetFontFamily(f, family.put())) || !family) continue;
+    std::vector<std::string> names = family_names(family.get());
+    if (names.empty()) continue;
+    auto at = std::find(first.begin(), first.end(), names.front());
+    order.emplace_back(at == first.end() ? int(first.size()) : int(at - first.begin()), widen(names.front()));
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, name] : order) {
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    ComPtr<IDWriteFontFamily> family;
+    ComPtr<IDWriteFont> font;
+    ComPtr<IDWriteFontFace> face;
+    if (FAILED(fonts->FindFamilyName(name.c_str(), &index, &exists)) || !exists ||
+        FAILED(fonts->GetFontFamily(index, family.put())) ||
+        FAILED(family->GetFirstMatchingFont(DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                                            DWRITE_FONT_STYLE_NORMAL, font.put())) ||
+        FAILED(font->CreateFontFace(face.put())))
+      continue;
+    auto face1 = face.as<IDWriteFontFace1>();
+    UINT32 count = 0;
+    if (!face1) continue;
+    face1->GetUnicodeRanges(0, nullptr, &count);
+    std::vector<DWRITE_UNICODE_RANGE> ranges(count);
+    if (count == 0 || FAILED(face1->GetUnicodeRanges(count, ranges.data(), &count))) continue;
+    const WCHAR* names[] = {name.c_str()};
+    builder->AddMapping(ranges.data(), count, names, 1, nullptr, nullptr, nullptr, 1.0f);
+  }
+}
+
+// The fallback of every text format: Windows' system font fallback. Where that fallback cannot be
+// handed on to a builder (Wine's, whose mappings name families that are seldom installed), one made
+// from what each installed family covers takes its place.
+ComPtr<IDWriteFontFallback> make_fallback(IDWriteFactory* factory, IDWriteFontCollection* fonts,
+                                          const std::vector<std::string>& first) {
+  ComPtr<IDWriteFactory2> factory2;
+  if (factory) factory->QueryInterface(__uuidof(IDWriteFactory2), reinterpret_cast<void**>(factory2.put()));
+  if (!factory2) return {};  // before Windows 8.1 layouts fall back on their own
+  ComPtr<IDWriteFontFallback> system;
+  factory2->GetSystemFontFallback(system.put());
+  ComPtr<IDWriteFontFallbackBuilder> builder;
+  if (FAILED(factory2->CreateFontFallbackBuilder(builder.put())) || !builder) return system;
+  if (system && SUCCEEDED(builder->AddMappings(system.get()))) return system;
+  if (fonts) add_coverage_mappings(builder.get(), fonts, first);
+  ComPtr<IDWriteFontFallback> built;
+  if (FAILED(builder->CreateFontFallback(built.put())) || !built) return system;
+  return built;
+}
+
 }  // namespace
 
 std::vector<FontFace> system_font_faces() {
@@ -169,6 +228,8 @@ DirectWriteText::DirectWriteText() : impl_(std::make_unique<Impl>()) {
   impl_->factory->GetSystemFontCollection(impl_->fonts.put(), FALSE);
   impl_->message_font = system_message_font();
   impl_->any_family = first_family(impl_->fonts.get());
+  impl_->fallback = make_fallback(impl_->factory.get(), impl_->fonts.get(),
+                                  {family_for(Font{}), family_for(Font{"", FontWeight::Normal, true})});
   install_system_font_loader();
 }
 
@@ -203,6 +264,8 @@ IDWriteTextFormat* DirectWriteText::format(const Font& font, float size, float l
       format.put());
   if (FAILED(hr)) return nullptr;
   format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
+  if (impl_->fallback)
+    if (auto format1 = format.as<IDWriteTextFormat1>()) format1->SetFontFallback(impl_->fallback.get());
   if (line_height > 0)
     format->SetLineSpacing(DWRITE_LINE_SPACING_METHOD_UNIFORM, line_height, line_height * 0.8f);
   IDWriteTextFormat* raw = format.get();

@@ -18,6 +18,10 @@ using TooltipPosition = ui::TooltipPosition;
 // size 13, at most 300 wide, padding 9, 6 away from the control) is drawn above everything.
 ui::Element with_tooltip(ui::Element content, std::string tip, TooltipPosition position);
 
+// The toolkit's settings for the window: the default font and text size, and the tips the toolkit
+// shows by itself (the whole text of a shortened one) in with_tooltip's look.
+ui::Settings window_settings();
+
 // One tab of a section's tab bar.
 struct TabEntry {
     Message message;          // the section's tab-selection message with the tab's value
