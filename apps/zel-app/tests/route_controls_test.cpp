@@ -8,12 +8,15 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -272,22 +275,24 @@ TEST(RouteControls, EveryEnabledControlLeavesATrace) {
     std::vector<std::string> mended;
     std::size_t pressed = 0;
     for (const core_model::SettingEntry& route : zel_fixture::page_routes()) {
-        zel_test::Harness h(std::make_shared<zel_fixture::FixtureBackend>(), route.id);
-        const App opened = *h.app;
+        auto open = [&] { return std::make_unique<zel_test::Harness>(std::make_shared<zel_fixture::FixtureBackend>(), route.id); };
+        auto first = open();
+        const App& opened = *first->app;
         const float height = page_height(opened);
         const std::string before = paint(opened, height);
         for (const Control& control : controls_of(opened, height)) {
-            std::vector<Message> sent = press(opened, height, control);
+            // Each press starts from the page as it opened, on a machine of its own.
+            auto h = open();
+            std::vector<Message> sent = press(*h->app, height, control);
             if (sent.empty()) continue;  // a disabled switch, check box or pick list
-            if (restates_state(opened, sent.front())) continue;
+            if (restates_state(*h->app, sent.front())) continue;
             ++pressed;
-            h.app.emplace(opened);
             bool trace = false;
             for (const Message& m : sent) {
-                ui::Task task = h.update(m);
+                ui::Task task = h->update(m);
                 trace = !task.empty() || trace;
             }
-            trace = trace || paint(*h.app, height) != before;
+            trace = trace || paint(*h->app, height) != before;
             const KnownDeadEnd* known = nullptr;
             for (const KnownDeadEnd& k : known_dead_ends())
                 if (k.sends(sent.front())) known = &k;
