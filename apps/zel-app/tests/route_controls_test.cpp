@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -32,27 +31,6 @@ using namespace zel_app;
 using zel_test::Screen;
 
 namespace {
-
-// Known dead ends being mended elsewhere, each matched by the message its control sends; a press
-// that matches one is allowed to leave no trace, and one that leaves a trace again fails the test
-// until its entry is removed. Any other dead control fails at once.
-struct KnownDeadEnd {
-    const char* what;
-    std::function<bool(const Message&)> sends;
-};
-const std::vector<KnownDeadEnd>& known_dead_ends() {
-    static const std::vector<KnownDeadEnd> list = {
-        // Overview › Environment & Credentials: "Remove" of a user variable asks for a confirmation
-        // that the core does not hold.
-        {"Remove of a user environment variable",
-         [](const Message& m) {
-             auto* asked = m.get_if<Message::RequestConfirmation>();
-             auto* set = asked ? std::get_if<BackendRequest::SetUserEnvVar>(&asked->request.value) : nullptr;
-             return set && !set->value;
-         }},
-    };
-    return list;
-}
 
 constexpr float kWidth = 1160;
 constexpr float kShortHeight = 820;
@@ -272,7 +250,6 @@ bool restates_state(const App& app, const Message& m) {
 
 TEST(RouteControls, EveryEnabledControlLeavesATrace) {
     std::vector<std::string> dead;
-    std::vector<std::string> mended;
     std::size_t pressed = 0;
     for (const core_model::SettingEntry& route : zel_fixture::page_routes()) {
         auto open = [&] { return std::make_unique<zel_test::Harness>(std::make_shared<zel_fixture::FixtureBackend>(), route.id); };
@@ -293,20 +270,14 @@ TEST(RouteControls, EveryEnabledControlLeavesATrace) {
                 trace = !task.empty() || trace;
             }
             trace = trace || paint(*h->app, height) != before;
-            const KnownDeadEnd* known = nullptr;
-            for (const KnownDeadEnd& k : known_dead_ends())
-                if (k.sends(sent.front())) known = &k;
             std::string where = route.id + ": " + kind_name(control.kind) + " \"" + control.label + "\"" +
                                 (control.kind == Kind::Choice ? " choice " + std::to_string(control.option + 1) : "") +
                                 " sending " + message_name(sent.front());
-            if (!trace && !known) dead.push_back(where);
-            if (trace && known) mended.push_back(where + " (" + known->what + ")");
+            if (!trace) dead.push_back(where);
         }
     }
     EXPECT_GT(pressed, 100u);
-    std::string dead_list, mended_list;
+    std::string dead_list;
     for (const auto& d : dead) dead_list += "\n  " + d;
-    for (const auto& m : mended) mended_list += "\n  " + m;
     EXPECT_TRUE(dead.empty()) << dead.size() << " enabled controls leave no trace:" << dead_list;
-    EXPECT_TRUE(mended.empty()) << "known dead ends that act now; remove them from the list:" << mended_list;
 }
