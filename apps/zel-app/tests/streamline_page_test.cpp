@@ -446,9 +446,10 @@ TEST(StreamlineChanges, ARowRevertDropsThePendingRestoreAll) {
     Harness h(world, std::string("streamline.changes"));
     auto s = show(*h.app);
     h.send(s->press("Restore all Streamline changes").at(0));
-    ASSERT_TRUE(show(*h.app)->shows("Restore the original values for 7 tracked settings?"));
+    s = show(*h.app);
+    ASSERT_TRUE(s->shows("Restore the original values for 7 tracked settings?"));
 
-    // The row's revert runs, and Windows then reports six tracked settings.
+    // A row's revert, pressed with the prompt open, runs; Windows then reports six tracked settings.
     state_of(world->inspection, Id::AdvertisingId).baseline.reset();
     world->inspection.tracked_count = 6;
     h.send(s->press("Revert").at(0));
