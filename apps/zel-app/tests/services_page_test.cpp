@@ -253,7 +253,9 @@ TEST(ServicesPage, RequestsTheRulesRefuseAreDisabledWithTheReason) {
         EXPECT_TRUE(tooltip_shows(again.show(), "Apply [Admin]", c.apply_refusal.value_or(apply_tip)));
         if (c.refusal) continue;
         // An accepted request goes through the update to the helper.
-        p.h.send(only(s.press(c.label)));
+        auto pressed = only(s.press(c.label));
+        ASSERT_TRUE(pressed);
+        p.h.send(*pressed);
         EXPECT_EQ(p.h.backend().count("bridge_run_admin_command SetServiceState"), 1u);
     }
 }
