@@ -12,6 +12,8 @@ installs under /usr/share/unicode (another folder holding the same files may be 
 - UnicodeData.txt: general categories (Numeric = Nd, Nl, No) and the simple case mappings.
 - SpecialCasing.txt: the unconditional one-to-many mappings, which replace the simple ones (the
   conditional and language-specific lines are left out; the final sigma rule lives in the code).
+  The simple upper mappings they replace are kept apart (kUpperSimpleOfMulti), for the simple
+  upper case that Windows-style name comparisons use.
 - DerivedCoreProperties.txt: Alphabetic (letters, Nl and Other_Alphabetic, so vowel signs and
   points of Hebrew, Thai, Devanagari and other scripts count as letters), Cased and
   Case_Ignorable (the final sigma rule).
@@ -150,7 +152,10 @@ def main():
     if not os.path.exists(os.path.join(ucd, "DerivedCoreProperties.txt")):
         sys.exit(f"{ucd} holds no Unicode Character Database (apt-get install unicode-data)")
     category, lower, upper = read_unicode_data(ucd)
+    simple_upper = {cp: mapped[0] for cp, mapped in upper.items()}
     apply_special_casing(ucd, lower, upper)
+    # Code points whose full upper case is several characters but whose simple one is a single other.
+    upper_simple_of_multi = sorted((cp, to) for cp, to in simple_upper.items() if len(upper.get(cp, [cp])) > 1)
     derived = read_derived(ucd, ("Alphabetic", "Cased", "Case_Ignorable"))
     numeric = {cp for cp, cat in category.items() if cat in ("Nd", "Nl", "No")}
 
@@ -165,6 +170,7 @@ def main():
         emit_multi(f, "kLowerMulti", lower_multi)
         emit_single(f, "kUpperSingle", upper_single)
         emit_multi(f, "kUpperMulti", upper_multi)
+        emit_single(f, "kUpperSimpleOfMulti", upper_simple_of_multi)
         emit_ranges(f, "kAlphabetic", ranges(derived["Alphabetic"]))
         emit_ranges(f, "kNumeric", ranges(numeric))
         emit_ranges(f, "kCased", ranges(derived["Cased"]))

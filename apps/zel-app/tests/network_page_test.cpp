@@ -333,6 +333,11 @@ TEST(AdaptersDnsTab, CustomDnsListIsSplitValidatedAndExplained) {
         {"1.1.1.1,", {}, "invalid IP address in DNS list: "},
         {"1.1.1.1,1.0.0.1,8.8.8.8,8.8.4.4,9.9.9.9", {}, "at most 4 DNS servers allowed"},
         {"dns.example", {}, "invalid IP address in DNS list: dns.example"},
+        // Servers that cannot answer are refused with the reason before anything is sent.
+        {"0.0.0.0", {}, "DNS server 0.0.0.0 is the unspecified address"},
+        {"1.1.1.1, ::", {}, "DNS server :: is the unspecified address"},
+        {"224.0.0.251", {}, "DNS server 224.0.0.251 is a multicast address"},
+        {"1.1.1.1, 8.8.8.8, 1.1.1.1", {}, "DNS server 1.1.1.1 is listed twice"},
         {"   ", {}, nullptr},  // blank: no message, but nothing to send either
     };
     EXPECT_EQ(split_dns_servers(""), std::vector<std::string>{""});
@@ -355,7 +360,10 @@ TEST(AdaptersDnsTab, CustomDnsListIsSplitValidatedAndExplained) {
         }
         auto texts = s.texts();
         auto danger = std::count_if(texts.begin(), texts.end(),
-                                    [](const std::string& t) { return t.starts_with("invalid") || t.starts_with("at most"); });
+                                    [](const std::string& t) {
+                                        return t.starts_with("invalid") || t.starts_with("at most") ||
+                                               t.starts_with("DNS server ");
+                                    });
         EXPECT_EQ(danger, c.error ? 1 : 0);
     }
 }
@@ -372,6 +380,13 @@ TEST(AdaptersDnsTab, StaticIpv4FormBuildsItsCommandOrExplainsTheRefusal) {
         {{"10.0.0.5", "10.0.0.1", 8}, C::SetStaticIpv4{9, "10.0.0.5", 8, "10.0.0.1"}, nullptr},
         {{"", "10.0.0.1", 24}, std::nullopt, "invalid IPv4 address: "},
         {{"10.0.0.5", "gateway", 24}, std::nullopt, "invalid IPv4 gateway: gateway"},
+        // Settings that would leave the PC without a network are refused with the reason.
+        {{"0.0.0.0", "", 24}, std::nullopt, "IPv4 address 0.0.0.0 is the unspecified address"},
+        {{"127.0.0.1", "", 8}, std::nullopt, "IPv4 address 127.0.0.1 is a loopback address"},
+        {{"192.168.1.255", "192.168.1.1", 24}, std::nullopt,
+         "IPv4 address 192.168.1.255 is the broadcast address of 192.168.1.0/24"},
+        {{"10.0.0.5", "10.0.0.5", 24}, std::nullopt, "IPv4 gateway 10.0.0.5 is the adapter's own address"},
+        {{"10.0.0.5", "10.1.0.1", 24}, std::nullopt, "IPv4 gateway 10.1.0.1 is outside the subnet 10.0.0.0/24"},
         {{"", "", 24}, std::nullopt, nullptr},
     };
     for (const Case& c : cases) {

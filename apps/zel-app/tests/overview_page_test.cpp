@@ -191,6 +191,7 @@ TEST(OverviewPage, RenameButtonFollowsTheValidator) {
         {std::nullopt, false}, {"desktop-1", false}, {"  DESKTOP-1 ", false}, {"NEW-PC", true},  {" NEW-PC ", true},
         {"-NEWPC", false},     {"NEWPC-", false},    {"ABCDEFGHIJKLMNOP", false},            {"NEW PC", false},
         {"", false},
+        {"12345", false},  // Windows refuses a name of digits only
     };
     for (const Case& c : cases) {
         App app;
@@ -558,6 +559,12 @@ TEST(EnvironmentTab, SaveButtons) {
     const Case system_cases[] = {
         {"Path", "C:\\bin", true},
         {"WINDIR", "x", false},
+        // Windows reads these as WINDIR and SYSTEMROOT; full-width and zero-width look-alikes are
+        // names of their own.
+        {"w\xC4\xB1nd\xC4\xB1r", "x", false},
+        {"\xC5\xBFystemroot", "x", false},
+        {"\xEF\xBC\xB7INDIR", "x", true},
+        {"WIN\xE2\x80\x8B" "DIR", "x", true},
         {std::string(129, 'V'), "x", false},
         {"A=B", "x", false},
         {"V", std::string(2048, 'x'), true},

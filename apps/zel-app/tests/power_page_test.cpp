@@ -368,6 +368,11 @@ TEST(NewPlanForm, CreateButtonFollowsTheNameCheck) {
         std::optional<std::string> sent;  // the trimmed name, or none when the button is disabled
     };
     const std::string eighty(80, 'x');
+    auto times = [](std::string_view piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
     const Case cases[] = {
         {"", std::nullopt},
         {"   ", std::nullopt},
@@ -378,6 +383,13 @@ TEST(NewPlanForm, CreateButtonFollowsTheNameCheck) {
         {"Tab\there", std::nullopt},
         {"Line\nbreak", std::nullopt},
         {"Ruhig · Büro", "Ruhig · Büro"},
+        // Each character counts one, whatever its length in bytes.
+        {times("é", 41), times("é", 41)},
+        {times("é", 80), times("é", 80)},
+        {times("é", 81), std::nullopt},
+        {times("省", 80), times("省", 80)},
+        {" " + times("省", 80) + " ", times("省", 80)},
+        {times("省", 81), std::nullopt},
     };
     for (const Case& c : cases) {
         PowerPage p;

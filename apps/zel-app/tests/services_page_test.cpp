@@ -206,6 +206,60 @@ TEST(ServicesPage, StartTypeChoiceAndApply) {
     EXPECT_FALSE(enabled(s, "Apply [Admin]"));
 }
 
+// The tooltip over a control, read by hovering its label.
+bool tooltip_shows(Screen& s, const std::string& label, const std::string& tip) {
+    s.hover(s.text_bounds(label)->center());
+    s.wait(std::chrono::milliseconds(500));
+    return s.shows(tip);
+}
+
+// Real service names with spaces and "$" are offered; a request the shared rules refuse is drawn
+// disabled with the refusal as its tooltip, before anything is sent.
+TEST(ServicesPage, RequestsTheRulesRefuseAreDisabledWithTheReason) {
+    const std::string start_tip = "Start or stop this background Windows service. Requires administrator approval.";
+    const std::string apply_tip = "Save the selected startup type with administrator approval.";
+    struct Case {
+        win_api::ServiceInfo service;
+        const char* label;
+        std::optional<std::string> refusal;  // start or stop: the tooltip of the disabled button
+        std::optional<std::string> apply_refusal;
+    };
+    const std::string long_name(257, 's');
+    const Case cases[] = {
+        {service("MSSQL$SQLEXPRESS", "Stopped", "Manual"), "Start [Admin]", std::nullopt, std::nullopt},
+        {service("Bonjour Service", "Running", "Automatic"), "Stop [Admin]", std::nullopt, std::nullopt},
+        {service("Bad/Name", "Stopped", "Manual"), "Start [Admin]", "invalid characters in service name: Bad/Name",
+         "invalid characters in service name: Bad/Name"},
+        {service("..\\Spooler", "Running", "Manual"), "Stop [Admin]", "invalid characters in service name: ..\\Spooler",
+         "invalid characters in service name: ..\\Spooler"},
+        {service(long_name, "Stopped", "Manual"), "Start [Admin]", "service name length invalid",
+         "service name length invalid"},
+        {service("RpcSs", "Running", "Automatic"), "Stop [Admin]", "refusing to stop protected Windows service 'RpcSs'",
+         std::nullopt},
+        {service("W\xC4\xB1nDefend", "Running", "Automatic"), "Stop [Admin]",
+         "refusing to stop protected Windows service 'W\xC4\xB1nDefend'", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service.service_name);
+        const std::string other_start_type = c.service.start_type == "Manual" ? "auto" : "manual";
+        ServicesPage p({c.service});
+        p.h.app->pending_start_types[c.service.service_name] = other_start_type;
+        Screen& s = p.show();
+        EXPECT_EQ(enabled(s, c.label), !c.refusal);
+        EXPECT_EQ(enabled(s, "Apply [Admin]"), !c.apply_refusal);
+        EXPECT_TRUE(tooltip_shows(s, c.label, c.refusal.value_or(start_tip)));
+        ServicesPage again({c.service});
+        again.h.app->pending_start_types[c.service.service_name] = other_start_type;
+        EXPECT_TRUE(tooltip_shows(again.show(), "Apply [Admin]", c.apply_refusal.value_or(apply_tip)));
+        if (c.refusal) continue;
+        // An accepted request goes through the update to the helper.
+        auto pressed = only(s.press(c.label));
+        ASSERT_TRUE(pressed);
+        p.h.send(*pressed);
+        EXPECT_EQ(p.h.backend().count("bridge_run_admin_command SetServiceState"), 1u);
+    }
+}
+
 TEST(ServicesPage, StreamlineMarkOnlyWhileItsBaselineExists) {
     ServicesPage p({service("spooler", "Running", "Automatic"), service("WSearch", "Running", "Automatic")});
     EXPECT_FALSE(p.show().shows("Streamline"));

@@ -1,7 +1,9 @@
 #include "core_model/admin_validation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core_model/protected_lists.h"
 #include "core_model/shared_rules.h"
@@ -59,13 +61,28 @@ Refusal check_guid(std::string_view field) {
   return "invalid GUID: " + std::string(field);
 }
 
+// Code points of the text; an invalid sequence counts as one.
+std::size_t code_points(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) decode_utf8_at(text, pos);
+  return count;
+}
+
+// Length in UTF-16 units, the measure Windows gives its limits in.
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) units += decode_utf8_at(text, pos) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+// Windows takes every character in a service name but "/" and "\", up to 256 UTF-16 units
+// ("MSSQL$SQLEXPRESS", "Bonjour Service"). The name only ever reaches the Service Control Manager
+// as the name argument of its calls, so nothing else in it needs refusing.
 Refusal check_service_name(std::string_view name) {
   const std::string_view trimmed = trim(name);
-  if (trimmed.empty() || trimmed.size() > 128) return "service name length invalid";
-  bool valid = true;
-  for (char c : trimmed) {
-    if (!(is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '.' || c == '_')) valid = false;
-  }
+  if (trimmed.empty() || utf16_units(trimmed) > 256) return "service name length invalid";
+  const bool valid = trimmed.find_first_of("/\\") == std::string_view::npos && !has_control_character(trimmed) &&
+                     is_valid_utf8(trimmed);
   if (valid) return std::nullopt;
   return "invalid characters in service name: " + std::string(name);
 }
@@ -97,6 +114,7 @@ Refusal check_port_list(std::string_view field) {
     const std::size_t comma = text.find(',', start);
     const std::string_view item =
         trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (item.empty()) return std::string("empty item in the port list");
     const std::size_t dash = item.find('-');
     if (dash != std::string_view::npos) {
       const auto low = parse_port(trim(item.substr(0, dash)));
@@ -192,23 +210,97 @@ Refusal tweak_refusal(StreamlineTweakId id) {
   return "tweak '" + std::string(tweak_key(id)) + "' does not require elevated helper execution";
 }
 
+// A DNS server as its family and bytes, so that two spellings of one address compare equal.
+struct DnsServer {
+  bool v6 = false;
+  std::array<std::uint8_t, 16> bytes{};
+  bool operator==(const DnsServer&) const = default;
+};
+
+std::optional<DnsServer> parse_dns_server(std::string_view text) {
+  if (auto v4 = parse_ipv4_address(text)) {
+    DnsServer server;
+    std::copy(v4->begin(), v4->end(), server.bytes.begin());
+    return server;
+  }
+  if (auto v6 = parse_ipv6_address(text)) return DnsServer{true, *v6};
+  return std::nullopt;
+}
+
+// Addresses nothing can answer from: the unspecified address of either family and multicast groups.
+Refusal check_dns_servers(const std::vector<std::string>& servers) {
+  std::vector<DnsServer> seen;
+  for (const auto& text : servers) {
+    const auto server = parse_dns_server(text);
+    if (!server) return "invalid IP address in DNS list: " + text;
+    if (*server == DnsServer{server->v6, {}}) return "DNS server " + text + " is the unspecified address";
+    const bool multicast = server->v6 ? server->bytes[0] == 0xFF : (server->bytes[0] & 0xF0) == 0xE0;
+    if (multicast) return "DNS server " + text + " is a multicast address";
+    if (std::find(seen.begin(), seen.end(), *server) != seen.end()) return "DNS server " + text + " is listed twice";
+    seen.push_back(*server);
+  }
+  return std::nullopt;
+}
+
+std::uint32_t ipv4_value(const std::array<std::uint8_t, 4>& b) {
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+std::string ipv4_text(std::uint32_t value) {
+  return std::to_string(value >> 24) + "." + std::to_string((value >> 16) & 0xFF) + "." +
+         std::to_string((value >> 8) & 0xFF) + "." + std::to_string(value & 0xFF);
+}
+
+// An address that cannot be given to an adapter: it would leave the PC without a network.
+Refusal check_static_address(const std::string& text, std::uint32_t address, std::uint8_t prefix) {
+  const std::string field = "IPv4 address " + text;
+  if (address == 0) return field + " is the unspecified address";
+  if (address == 0xFFFFFFFF) return field + " is the broadcast address";
+  if ((address >> 24) == 127) return field + " is a loopback address";
+  if ((address >> 28) == 0xE) return field + " is a multicast address";
+  if ((address >> 28) == 0xF) return field + " is a reserved address";
+  // Subnets of /31 and /32 have no network or broadcast address of their own.
+  if (prefix <= 30) {
+    const std::uint32_t mask = ~std::uint32_t{0} << (32 - prefix);
+    const std::string subnet = ipv4_text(address & mask) + "/" + std::to_string(prefix);
+    if ((address & ~mask) == 0) return field + " is the network address of " + subnet;
+    if ((address & ~mask) == ~mask) return field + " is the broadcast address of " + subnet;
+  }
+  return std::nullopt;
+}
+
+Refusal check_static_gateway(const std::string& text, std::uint32_t gateway, std::optional<std::uint32_t> address,
+                             std::uint8_t prefix) {
+  const std::string field = "IPv4 gateway " + text;
+  if (gateway == 0) return field + " is the unspecified address";
+  if (!address) return std::nullopt;
+  if (gateway == *address) return field + " is the adapter's own address";
+  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+  if ((gateway & mask) != (*address & mask))
+    return field + " is outside the subnet " + ipv4_text(*address & mask) + "/" + std::to_string(prefix);
+  return std::nullopt;
+}
+
 struct Rules {
   Refusal operator()(const C::SetDnsServers& c) const {
     if (c.interface_index == 0) return std::string("interface_index must be non-zero");
     if (c.servers.size() > 4) return std::string("at most 4 DNS servers allowed");
-    for (const auto& server : c.servers)
-      if (!is_ip_address(server)) return "invalid IP address in DNS list: " + server;
-    return std::nullopt;
+    return check_dns_servers(c.servers);
   }
   Refusal operator()(const C::SetStaticIpv4& c) const {
     if (c.interface_index == 0) return std::string("interface_index must be non-zero");
+    std::optional<std::uint32_t> address;
     if (c.address) {
-      if (!is_ipv4_address(*c.address)) return "invalid IPv4 address: " + *c.address;
+      const auto bytes = parse_ipv4_address(*c.address);
+      if (!bytes) return "invalid IPv4 address: " + *c.address;
       if (c.prefix_length < 1 || c.prefix_length > 32) return std::string("IPv4 prefix length must be 1..=32");
+      address = ipv4_value(*bytes);
+      if (auto r = check_static_address(*c.address, *address, c.prefix_length)) return r;
     }
     if (c.gateway && !trim(*c.gateway).empty()) {
-      if (has_outer_white_space(*c.gateway) || !is_ipv4_address(trim(*c.gateway)))
-        return "invalid IPv4 gateway: " + *c.gateway;
+      const auto bytes = parse_ipv4_address(*c.gateway);
+      if (!bytes) return "invalid IPv4 gateway: " + *c.gateway;
+      return check_static_gateway(*c.gateway, ipv4_value(*bytes), address, c.prefix_length);
     }
     return std::nullopt;
   }
@@ -273,7 +365,9 @@ struct Rules {
   Refusal operator()(const C::SetActivePowerPlan& c) const { return check_guid(c.guid); }
   Refusal operator()(const C::CreatePowerPlan& c) const {
     if (auto r = check_guid(c.source_guid)) return r;
-    if (!is_visible_text(c.name, 80) || has_outer_white_space(c.name))
+    // Characters, not bytes: a name in any script gets the same 80.
+    const std::string_view name = trim(c.name);
+    if (name.empty() || code_points(name) > 80 || has_control_character(name) || has_outer_white_space(c.name))
       return std::string("power plan name must be 1..=80 visible characters");
     return std::nullopt;
   }
@@ -297,8 +391,10 @@ struct Rules {
                  !has_outer_white_space(c.new_name);
     for (char ch : name)
       if (!(is_ascii_alpha(ch) || is_ascii_digit(ch) || ch == '-')) valid = false;
-    if (valid) return std::nullopt;
-    return std::string("PC name must be 1..=15 ASCII letters, digits, or hyphens");
+    if (!valid) return std::string("PC name must be 1..=15 ASCII letters, digits, or hyphens");
+    // Windows refuses a computer name made only of digits.
+    if (std::all_of(name.begin(), name.end(), is_ascii_digit)) return std::string("PC name cannot be only digits");
+    return std::nullopt;
   }
   Refusal operator()(const C::SetSystemEnvVar& c) const {
     const std::string_view name = trim(c.name);

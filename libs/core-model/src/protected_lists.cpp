@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core_model/simple_case.h"
 #include "core_model/text.h"
 
 namespace core_model {
@@ -75,8 +76,10 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view valu
 
 }  // namespace
 
+// The Service Control Manager and the registry match names through the simple upper case of each
+// character, so "ı" and "ſ" reach the names with "I" and "S": compare the same way.
 bool is_protected_service(std::string_view service_name) {
-    return contains(kProtectedServices, ascii_lower(trim(service_name)));
+    return contains(kProtectedServices, ascii_lower(simple_upper(trim(service_name))));
 }
 
 bool is_critical_device(std::string_view instance_id, std::string_view class_name) {
@@ -87,8 +90,9 @@ bool is_critical_device(std::string_view instance_id, std::string_view class_nam
 }
 
 bool is_protected_env_var(std::string_view name, bool deleting) {
-    if (deleting && eq_ignore_ascii_case(name, "path")) return true;
-    return contains(kProtectedEnvVars, ascii_upper(name));
+    const std::string upper = simple_upper(name);
+    if (deleting && upper == "PATH") return true;
+    return contains(kProtectedEnvVars, upper);
 }
 
 }  // namespace core_model

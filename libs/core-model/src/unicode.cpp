@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core_model/simple_case.h"
 #include "core_model/text.h"
 
 namespace core_model {
@@ -126,6 +127,18 @@ char32_t simple_lower(char32_t c) {
     if (const CaseSingle* s = find_entry(kLowerSingle, c)) return s->to;
     if (const CaseMulti* m = find_entry(kLowerMulti, c)) return m->to[0];
     return c;
+}
+
+char32_t simple_upper(char32_t c) {
+    if (c < 0x80) return static_cast<char32_t>(ascii_upper(static_cast<char>(c)));
+    if (const CaseSingle* s = find_entry(kUpperSingle, c)) return s->to;
+    if (const CaseSingle* s = find_entry(kUpperSimpleOfMulti, c)) return s->to;
+    return c;
+}
+
+std::string simple_upper(std::string_view utf8) {
+    return map_case(utf8, ascii_upper,
+                    [](std::string& out, char32_t c, std::size_t, std::size_t) { append_utf8(out, simple_upper(c)); });
 }
 
 bool is_alphabetic(char32_t c) {

@@ -24,6 +24,12 @@ void expect_cases(const std::vector<Case>& cases) {
   }
 }
 
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 const std::string kGuid = "0b6f7a1c-3d2e-4f50-9a8b-7c6d5e4f3a2b";
 const std::string kBalanced = "381b4222-f694-41f0-9685-ff5bb260df2e";
 
@@ -56,6 +62,15 @@ TEST(AdminValidation, PowerPlans) {
       {C::CreatePowerPlan{kGuid, std::string(81, 'p'), true}, "power plan name must be 1..=80 visible characters"},
       {C::CreatePowerPlan{kGuid, "   ", true}, "power plan name must be 1..=80 visible characters"},
       {C::CreatePowerPlan{kGuid, "a\x7f" "b", true}, "power plan name must be 1..=80 visible characters"},
+      // Characters are counted, not bytes: one limit for every script.
+      {C::CreatePowerPlan{kGuid, repeat("\xC3\xA9", 41), true}, std::nullopt},
+      {C::CreatePowerPlan{kGuid, repeat("\xC3\xA9", 80), true}, std::nullopt},
+      {C::CreatePowerPlan{kGuid, repeat("\xC3\xA9", 81), true}, "power plan name must be 1..=80 visible characters"},
+      {C::CreatePowerPlan{kGuid, repeat("\xE7\x9C\x81", 80), true}, std::nullopt},  // CJK, 240 bytes
+      {C::CreatePowerPlan{kGuid, repeat("\xE7\x9C\x81", 81), true}, "power plan name must be 1..=80 visible characters"},
+      {C::CreatePowerPlan{kGuid, repeat("\xF0\x9F\x94\x8B", 80), true}, std::nullopt},  // 320 bytes
+      {C::CreatePowerPlan{kGuid, "\xD0\xA2\xD0\xB8\xD1\x85\xD0\xB8\xD0\xB9 \xC2\x85", true},
+       "power plan name must be 1..=80 visible characters"},
       {C::CreatePowerPlan{kGuid, " Quiet", true}, "power plan name must be 1..=80 visible characters"},
       {C::CreatePowerPlan{"x", "", true}, "invalid GUID: x"},
       {C::DeletePowerPlan{kGuid}, std::nullopt},
@@ -72,15 +87,42 @@ TEST(AdminValidation, PowerPlans) {
   });
 }
 
+// Windows takes every character in a service name but "/" and "\\", up to 256 UTF-16 units.
 TEST(AdminValidation, ServiceNames) {
+  const std::string clef = "\xF0\x9D\x84\x9E";  // outside the BMP: two UTF-16 units
   expect_cases({
       {C::SetServiceState{"wuauserv", false}, std::nullopt},
       {C::SetServiceState{"My_Service-2.0", false}, std::nullopt},
-      {C::SetServiceState{std::string(128, 's'), true}, std::nullopt},
-      {C::SetServiceState{std::string(129, 's'), true}, "service name length invalid"},
+      {C::SetServiceState{"MSSQL$SQLEXPRESS", true}, std::nullopt},
+      {C::SetServiceState{"MSSQL$SQLEXPRESS", false}, std::nullopt},
+      {C::SetServiceStartType{"MSSQL$SQLEXPRESS", "disabled"}, std::nullopt},
+      {C::SetServiceState{"Bonjour Service", false}, std::nullopt},
+      {C::SetServiceStartType{"Bonjour Service", "manual"}, std::nullopt},
+      {C::SetServiceState{"MySQL80", true}, std::nullopt},
+      {C::SetServiceState{"CDPUserSvc_3f9a1", true}, std::nullopt},
+      {C::SetServiceState{"svc$ (x86) {1} #2 'q' \"q\" %v% ^&|<>", true}, std::nullopt},
+      {C::SetServiceState{"Dienst f\xC3\xBCr Drucker", true}, std::nullopt},
+      {C::SetServiceState{std::string(256, 's'), true}, std::nullopt},
+      {C::SetServiceState{repeat("\xC3\xA9", 256), true}, std::nullopt},  // 512 bytes, 256 units
+      {C::SetServiceState{repeat(clef, 128), true}, std::nullopt},
+      {C::SetServiceState{std::string(257, 's'), true}, "service name length invalid"},
+      {C::SetServiceState{repeat("\xC3\xA9", 257), true}, "service name length invalid"},
+      {C::SetServiceState{repeat(clef, 128) + "s", true}, "service name length invalid"},
       {C::SetServiceState{"  ", true}, "service name length invalid"},
-      {C::SetServiceState{"bad name", true}, "invalid characters in service name: bad name"},
-      {C::SetServiceState{"svc$", true}, "invalid characters in service name: svc$"},
+      {C::SetServiceState{"", true}, "service name length invalid"},
+      {C::SetServiceState{"a/b", true}, "invalid characters in service name: a/b"},
+      {C::SetServiceState{"..\\Spooler", true}, "invalid characters in service name: ..\\Spooler"},
+      {C::SetServiceStartType{"MSSQL\\SQLEXPRESS", "manual"}, "invalid characters in service name: MSSQL\\SQLEXPRESS"},
+      {C::SetServiceState{std::string("Fax\0Spooler", 11), false},
+       "invalid characters in service name: " + std::string("Fax\0Spooler", 11)},
+      {C::SetServiceState{"Fax\tSpooler", true}, "invalid characters in service name: Fax\tSpooler"},
+      {C::SetServiceState{"Fax\nSpooler", true}, "invalid characters in service name: Fax\nSpooler"},
+      {C::SetServiceState{"Fax\x7f", true}, "invalid characters in service name: Fax\x7f"},
+      {C::SetServiceState{"Fax\xC2\x9B", true}, "invalid characters in service name: Fax\xC2\x9B"},
+      {C::SetServiceState{"Fax\xFF", true}, "invalid characters in service name: Fax\xFF"},
+      // Windows matches names by each character's simple upper case: dotless i is "I".
+      {C::SetServiceState{"W\xC4\xB1nDefend", false}, "refusing to stop protected Windows service 'W\xC4\xB1nDefend'"},
+      {C::SetServiceStartType{"\xC5\xBF" "amss", "disabled"}, "refusing to disable protected Windows service '\xC5\xBF" "amss'"},
       // Outer white space would make the checked name differ from the one sent.
       {C::SetServiceState{" wuauserv ", true}, "invalid characters in service name:  wuauserv "},
       {C::SetServiceState{" WinDefend ", false}, "refusing to stop protected Windows service ' WinDefend '"},
@@ -122,8 +164,11 @@ TEST(AdminValidation, FirewallRulesAndPortLists) {
       {rule_with("TCP", "99999999999999999999"), "invalid port number: 99999999999999999999"},
       {rule_with("TCP", "8 0"), "invalid port number: 8 0"},
       {rule_with("TCP", "+"), "invalid port number: +"},
-      {rule_with("TCP", "80,,81"), "invalid port number: "},
-      {rule_with("TCP", "80,"), "invalid port number: "},
+      {rule_with("TCP", "80,,443"), "empty item in the port list"},
+      {rule_with("TCP", "80, ,443"), "empty item in the port list"},
+      {rule_with("TCP", "80,"), "empty item in the port list"},
+      {rule_with("TCP", ",80"), "empty item in the port list"},
+      {rule_with("TCP", ","), "empty item in the port list"},
       {rule_with("Any", "80"), "local ports can only be specified for TCP or UDP"},
       {rule_with("Any", "oops"), "local ports can only be specified for TCP or UDP"},
       {rule_with("Any", " "), std::nullopt},
@@ -166,7 +211,7 @@ TEST(AdminValidation, IpAddresses) {
       {C::SetDnsServers{0, {}}, "interface_index must be non-zero"},
       {C::SetDnsServers{1, {"1.1.1.1", "::1", "fe80::1:2", "::ffff:192.0.2.1"}}, std::nullopt},
       {C::SetDnsServers{1, {"1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4", "9.9.9.9"}}, "at most 4 DNS servers allowed"},
-      {C::SetDnsServers{1, {"2001:db8:0:0:0:0:2:1", "2001:db8::2:1", "::", "1:2:3:4:5:6:1.2.3.4"}}, std::nullopt},
+      {C::SetDnsServers{1, {"2001:db8:0:0:0:0:2:1", "2001:db8::2:2", "::2", "1:2:3:4:5:6:1.2.3.4"}}, std::nullopt},
       {C::SetDnsServers{1, {"1:2:3:4:5:6:7::", "::2:3:4:5:6:7:8", "1::8"}}, std::nullopt},
       {C::SetDnsServers{1, {" 1.1.1.1"}}, "invalid IP address in DNS list:  1.1.1.1"},
       {C::SetDnsServers{1, {"01.1.1.1"}}, "invalid IP address in DNS list: 01.1.1.1"},
@@ -198,6 +243,62 @@ TEST(AdminValidation, IpAddresses) {
       {C::SetStaticIpv4{3, "10.0.0.5", 24, " 10.0.0.1"}, "invalid IPv4 gateway:  10.0.0.1"},
       {C::SetAdapterEnabled{0, true}, "interface_index must be non-zero"},
       {C::SetAdapterEnabled{5, false}, std::nullopt},
+  });
+}
+
+// Servers nothing can answer from, and one server twice (however it is spelt), never reach the
+// adapter.
+TEST(AdminValidation, DnsServersThatCannotAnswer) {
+  expect_cases({
+      {C::SetDnsServers{1, {"9.9.9.9", "149.112.112.112", "2620:fe::fe", "2620:fe::9"}}, std::nullopt},
+      {C::SetDnsServers{1, {"127.0.0.1", "::1"}}, std::nullopt},  // a resolver on this PC
+      {C::SetDnsServers{1, {"223.255.255.255", "fe80::1"}}, std::nullopt},
+      {C::SetDnsServers{1, {"0.0.0.0"}}, "DNS server 0.0.0.0 is the unspecified address"},
+      {C::SetDnsServers{1, {"::"}}, "DNS server :: is the unspecified address"},
+      {C::SetDnsServers{1, {"1.1.1.1", "0:0:0:0:0:0:0:0"}}, "DNS server 0:0:0:0:0:0:0:0 is the unspecified address"},
+      {C::SetDnsServers{1, {"224.0.0.251"}}, "DNS server 224.0.0.251 is a multicast address"},
+      {C::SetDnsServers{1, {"239.255.255.250"}}, "DNS server 239.255.255.250 is a multicast address"},
+      {C::SetDnsServers{1, {"ff02::fb"}}, "DNS server ff02::fb is a multicast address"},
+      {C::SetDnsServers{1, {"FF05::1:3"}}, "DNS server FF05::1:3 is a multicast address"},
+      {C::SetDnsServers{1, {"1.1.1.1", "1.1.1.1"}}, "DNS server 1.1.1.1 is listed twice"},
+      {C::SetDnsServers{1, {"2606:4700:4700::1111", "8.8.8.8", "2606:4700:4700:0:0:0:0:1111"}},
+       "DNS server 2606:4700:4700:0:0:0:0:1111 is listed twice"},
+      // The first server that fails names the fault.
+      {C::SetDnsServers{1, {"1.1.1.1", "0.0.0.0", "bad"}}, "DNS server 0.0.0.0 is the unspecified address"},
+      {C::SetDnsServers{1, {"bad", "0.0.0.0"}}, "invalid IP address in DNS list: bad"},
+  });
+}
+
+// A static address or gateway that would leave the adapter without a network is refused with the
+// reason; the subnet's own addresses count only where the subnet has them (prefix 30 or shorter).
+TEST(AdminValidation, StaticIpv4ThatCannotWork) {
+  using S = C::SetStaticIpv4;
+  expect_cases({
+      {S{3, "192.168.1.10", 24, "192.168.1.1"}, std::nullopt},
+      {S{3, "10.0.0.5", 30, "10.0.0.6"}, std::nullopt},
+      {S{3, "192.168.1.1", 31, "192.168.1.0"}, std::nullopt},
+      {S{3, "172.16.5.4", 32, std::nullopt}, std::nullopt},
+      {S{3, "10.1.0.0", 15, "10.0.0.1"}, std::nullopt},
+      {S{3, "192.168.1.0", 23, std::nullopt}, std::nullopt},
+      {S{3, "0.0.0.0", 24, std::nullopt}, "IPv4 address 0.0.0.0 is the unspecified address"},
+      {S{3, "255.255.255.255", 24, std::nullopt}, "IPv4 address 255.255.255.255 is the broadcast address"},
+      {S{3, "127.0.0.1", 8, std::nullopt}, "IPv4 address 127.0.0.1 is a loopback address"},
+      {S{3, "127.255.0.9", 24, "0.0.0.0"}, "IPv4 address 127.255.0.9 is a loopback address"},
+      {S{3, "224.0.0.1", 24, std::nullopt}, "IPv4 address 224.0.0.1 is a multicast address"},
+      {S{3, "239.1.2.3", 24, std::nullopt}, "IPv4 address 239.1.2.3 is a multicast address"},
+      {S{3, "240.0.0.1", 24, std::nullopt}, "IPv4 address 240.0.0.1 is a reserved address"},
+      {S{3, "254.9.9.9", 24, std::nullopt}, "IPv4 address 254.9.9.9 is a reserved address"},
+      {S{3, "192.168.1.0", 24, "192.168.1.1"}, "IPv4 address 192.168.1.0 is the network address of 192.168.1.0/24"},
+      {S{3, "192.168.1.255", 24, std::nullopt}, "IPv4 address 192.168.1.255 is the broadcast address of 192.168.1.0/24"},
+      {S{3, "192.168.1.255", 23, std::nullopt}, "IPv4 address 192.168.1.255 is the broadcast address of 192.168.0.0/23"},
+      {S{3, "10.0.0.4", 30, std::nullopt}, "IPv4 address 10.0.0.4 is the network address of 10.0.0.4/30"},
+      {S{3, "10.0.0.7", 30, std::nullopt}, "IPv4 address 10.0.0.7 is the broadcast address of 10.0.0.4/30"},
+      {S{3, "0.0.0.0", 33, std::nullopt}, "IPv4 prefix length must be 1..=32"},
+      {S{3, "192.168.1.10", 24, "192.168.1.10"}, "IPv4 gateway 192.168.1.10 is the adapter's own address"},
+      {S{3, "192.168.1.10", 24, "192.168.2.1"}, "IPv4 gateway 192.168.2.1 is outside the subnet 192.168.1.0/24"},
+      {S{3, "172.16.5.4", 32, "172.16.5.1"}, "IPv4 gateway 172.16.5.1 is outside the subnet 172.16.5.4/32"},
+      {S{3, "192.168.1.10", 24, "0.0.0.0"}, "IPv4 gateway 0.0.0.0 is the unspecified address"},
+      {S{3, std::nullopt, 24, "0.0.0.0"}, "IPv4 gateway 0.0.0.0 is the unspecified address"},
   });
 }
 
@@ -302,11 +403,26 @@ TEST(AdminValidation, DevicesNamesAndVariables) {
       {C::RenameComputer{"DÉSK"}, "PC name must be 1..=15 ASCII letters, digits, or hyphens"},
       {C::RenameComputer{" DESK"}, "PC name must be 1..=15 ASCII letters, digits, or hyphens"},
       {C::RenameComputer{""}, "PC name must be 1..=15 ASCII letters, digits, or hyphens"},
+      // Windows refuses a name made only of digits.
+      {C::RenameComputer{"12345"}, "PC name cannot be only digits"},
+      {C::RenameComputer{"0"}, "PC name cannot be only digits"},
+      {C::RenameComputer{" 12345 "}, "PC name must be 1..=15 ASCII letters, digits, or hyphens"},
+      {C::RenameComputer{std::string(16, '7')}, "PC name must be 1..=15 ASCII letters, digits, or hyphens"},
+      {C::RenameComputer{"2024PC"}, std::nullopt},
+      {C::RenameComputer{"1-2"}, std::nullopt},
       {C::SetSystemEnvVar{"path", "C:\\bin"}, std::nullopt},
       {C::SetSystemEnvVar{"Path", std::nullopt}, "protected Windows system variable 'Path' cannot be modified"},
       {C::SetSystemEnvVar{"comSpec", "cmd"}, "protected Windows system variable 'comSpec' cannot be modified"},
       {C::SetSystemEnvVar{"COMSPEC", std::nullopt}, "protected Windows system variable 'COMSPEC' cannot be modified"},
       {C::SetSystemEnvVar{"MY_VAR", std::nullopt}, std::nullopt},
+      // Windows matches value names by each character's simple upper case: these are WINDIR and
+      // SYSTEMROOT to it. Full-width and zero-width look-alikes are other names.
+      {C::SetSystemEnvVar{"w\xC4\xB1nd\xC4\xB1r", "C:\\X"},
+       "protected Windows system variable 'w\xC4\xB1nd\xC4\xB1r' cannot be modified"},
+      {C::SetSystemEnvVar{"\xC5\xBFystemroot", std::nullopt},
+       "protected Windows system variable '\xC5\xBFystemroot' cannot be modified"},
+      {C::SetSystemEnvVar{"\xEF\xBC\xB7INDIR", "C:\\X"}, std::nullopt},
+      {C::SetSystemEnvVar{"WIN\xE2\x80\x8B" "DIR", "C:\\X"}, std::nullopt},
       {C::SetSystemEnvVar{" COMSPEC", "x"}, "invalid system environment variable name"},
       {C::SetSystemEnvVar{"A=B", "x"}, "invalid system environment variable name"},
       {C::SetSystemEnvVar{"A\x1b" "B", "x"}, "invalid system environment variable name"},

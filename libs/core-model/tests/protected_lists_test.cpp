@@ -13,7 +13,10 @@ TEST(ProtectedLists, Services) {
         {" WinDefend ", true},        {"windefend2", false},        {"CoreMessagingRegistrar", true},
         {"RpcSs", true},              {"lsm", true},                {"Spooler", false},
         {"Windows Defender", false},  {"", false},                  {"dhcpx", false},
-        {"\xE2\x84\xAA" "eyIso", false},  // KELVIN SIGN folds to "k" only under Unicode rules
+        {"\xE2\x84\xAA" "eyIso", false},  // KELVIN SIGN is upper case already: not "K"
+        {"W\xC4\xB1nDefend", true},         // dotless i upper-cases to "I", as Windows compares
+        {"\xC5\xBF" "amSs", true},          // long s upper-cases to "S"
+        {"W\xEF\xBD\x89nDefend", false},    // full-width i is another name
     };
     for (const Case& c : cases) EXPECT_EQ(is_protected_service(c.name), c.protected_) << c.name;
 }
@@ -56,7 +59,15 @@ TEST(ProtectedLists, EnvironmentVariables) {
         {"DOTNET_STARTUP_HOOKS", false, true}, {"windir", true, true},
         {" TEMP", false, false},  // compared as passed; the caller trims
         {"MY_TOOL_HOME", true, false}, {"TEMPDIR", false, false},
-        {"\xC5\xBFystemRoot", false, false},  // LONG S upper-cases to "S" only under Unicode rules
+        // Windows matches value names by each character's simple upper case: long s is "S",
+        // dotless i is "I". Full-width and zero-width look-alikes are other names to it.
+        {"\xC5\xBFystemRoot", false, true},
+        {"w\xC4\xB1nd\xC4\xB1r", false, true},
+        {"pat\xC4\xA5", true, false},             // h with circumflex has no plain "H" upper case
+        {"\xC5\xBF" "ystemdrive", true, true},
+        {"\xEF\xBC\xB7INDIR", false, false},      // full-width W
+        {"WIN\xE2\x80\x8B" "DIR", false, false},  // zero-width space inside
+        {"TEMP\xE2\x80\x8B", true, false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_protected_env_var(c.name, c.deleting), c.protected_) << c.name;
 }

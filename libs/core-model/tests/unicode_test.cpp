@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core_model/simple_case.h"
 #include "core_model/text.h"
 
 using namespace core_model;
@@ -57,6 +59,33 @@ TEST(CaseMapping, SimpleLowerPerCodePoint) {
     EXPECT_EQ(simple_lower(U'\x03A3'), U'\x03C3');
     EXPECT_EQ(simple_lower(U'\x00DF'), U'\x00DF');
     EXPECT_EQ(simple_lower(U'1'), U'1');
+}
+
+// Simple upper case maps one code point to one: where the full mapping expands, the simple one is
+// the Unicode data's own single character, or the character itself.
+TEST(CaseMapping, SimpleUpperPerCodePoint) {
+    struct Case {
+        char32_t from, to;
+    };
+    const Case cases[] = {
+        {U'a', U'A'},
+        {U'1', U'1'},
+        {U'\x0131', U'I'},            // dotless i
+        {U'\x017F', U'S'},            // long s
+        {U'\x00E9', U'\x00C9'},
+        {U'\x00DF', U'\x00DF'},       // sharp s: "SS" only in the full mapping
+        {U'\xFB01', U'\xFB01'},       // fi ligature: likewise
+        {U'\x1F80', U'\x1F88'},       // full mapping two characters, simple one a title-case form
+        {U'\x1FB3', U'\x1FBC'},
+        {U'\xFF57', U'\xFF37'},       // full-width w stays full-width
+        {U'\x200B', U'\x200B'},       // zero-width space
+        {U'\x212A', U'\x212A'},       // Kelvin sign is upper case already
+        {U'\U00010428', U'\U00010400'},
+    };
+    for (const Case& c : cases) EXPECT_EQ(simple_upper(c.from), c.to) << std::hex << std::uint32_t(c.from);
+    EXPECT_EQ(simple_upper("w\xC4\xB1nd\xC4\xB1r"), "WINDIR");
+    EXPECT_EQ(simple_upper("\xC5\xBFystemroot \xC3\x9F"), "SYSTEMROOT \xC3\x9F");
+    EXPECT_EQ(simple_upper("a\xFF"), "A\xEF\xBF\xBD");
 }
 
 TEST(CharacterProperties, AlphabeticAndNumericAcrossScripts) {

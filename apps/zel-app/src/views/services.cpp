@@ -2,6 +2,7 @@
 // and start type, and per service the start-type choice and start or stop through the helper.
 #include <array>
 
+#include "core_model/admin_validation.h"
 #include "core_model/protected_lists.h"
 #include "core_model/streamline_tweaks.h"
 #include "core_model/text.h"
@@ -68,6 +69,19 @@ ui::Element tip_above(ui::Element content, std::string tip) {
     return with_tooltip(std::move(content), std::move(tip), TooltipPosition::Top);
 }
 
+// A request the shared rules refuse is never offered: its button is drawn disabled with the
+// refusal as its tooltip, so the reason shows before anything is sent.
+struct GatedButton {
+    std::optional<Message> message;
+    std::string tip;
+};
+
+GatedButton gated(const App& app, std::optional<C> command, std::string tip) {
+    if (!command) return {std::nullopt, std::move(tip)};
+    if (auto refusal = core_model::validate_admin_command(*command)) return {std::nullopt, std::move(*refusal)};
+    return {request_message(app, BackendRequest::Elevated{std::move(*command)}), std::move(tip)};
+}
+
 ui::Element name_block(const win_api::ServiceInfo& service) {
     return ui::column(ui::text(service.display_name).font(semibold_font()).line_height(1.3f),
                       body_text(service.service_name + " · " + service.start_type))
@@ -105,24 +119,26 @@ ui::Element controls(const App& app, const win_api::ServiceInfo& service, bool i
                     .text_size(14)
                     .width(Length::fixed(120));
 
-    std::optional<Message> apply;
+    std::optional<C> change_start_type;
     if (pending && pending != current)
-        apply = request_message(app, BackendRequest::Elevated{C::SetServiceStartType{service.service_name,
-                                                                                     std::string(pending->keyword)}});
+        change_start_type = C::SetServiceStartType{service.service_name, std::string(pending->keyword)};
+    GatedButton apply = gated(app, std::move(change_start_type), "Save the selected startup type with administrator approval.");
 
     bool running = eq_ignore_ascii_case(service.state, "Running");
     bool stopped = eq_ignore_ascii_case(service.state, "Stopped");
-    std::optional<Message> start_stop;
-    if (stopped || (running && !is_protected))
-        start_stop = request_message(app, BackendRequest::Elevated{C::SetServiceState{service.service_name, stopped}});
+    std::optional<C> start_or_stop;
+    if (stopped || running) start_or_stop = C::SetServiceState{service.service_name, stopped};
+    GatedButton start_stop =
+        gated(app, std::move(start_or_stop), "Start or stop this background Windows service. Requires administrator approval.");
+    // A protected service is never stopped from here, even when only its listed flag says so.
+    if (running && is_protected) start_stop.message.reset();
 
     return ui::row(ui::row(tip_above(std::move(pick), "Choose a startup type, then apply it to save the change."),
-                           tip_above(action_button("Apply [Admin]", std::move(apply)),
-                                     "Save the selected startup type with administrator approval."))
+                           tip_above(action_button("Apply [Admin]", std::move(apply.message)), std::move(apply.tip)))
                        .spacing(4)
                        .align_y(ui::Alignment::Center),
-                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop)),
-                             "Start or stop this background Windows service. Requires administrator approval."))
+                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop.message)),
+                             std::move(start_stop.tip)))
         .spacing(8)
         .align_y(ui::Alignment::Center);
 }

@@ -147,6 +147,31 @@ TEST_F(ElevationRoad, BadRequestsEndWithOneFailedDoneAndExitZero) {
     EXPECT_NE(oversize.out.find("EXIT 0\n"), std::string::npos);
 }
 
+// Each request the shared rules refuse is answered once, with the rule's sentence, and runs nothing.
+TEST_F(ElevationRoad, RequestsTheRulesRefuseGetOneDoneWithTheReason) {
+    using C = core_model::AdminCommand;
+    struct Case {
+        core_model::AdminCommand command;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {C::SetServiceState{"MSSQL/SQLEXPRESS", true}, "invalid characters in service name: MSSQL/SQLEXPRESS"},
+        {C::SetServiceStartType{"Fax\tx", "manual"}, "invalid characters in service name: Fax\tx"},
+        {C::SetStaticIpv4{3, "127.0.0.1", 8, std::nullopt}, "IPv4 address 127.0.0.1 is a loopback address"},
+        {C::SetStaticIpv4{3, "192.168.1.10", 24, "192.168.2.1"},
+         "IPv4 gateway 192.168.2.1 is outside the subnet 192.168.1.0/24"},
+        {C::SetDnsServers{3, {"1.1.1.1", "::", "8.8.8.8"}}, "DNS server :: is the unspecified address"},
+        {C::SetDnsServers{3, {"1.1.1.1", "1.1.1.1"}}, "DNS server 1.1.1.1 is listed twice"},
+        {C::RenameComputer{"12345"}, "PC name cannot be only digits"},
+        {C::SetSystemEnvVar{"w\xC4\xB1nd\xC4\xB1r", "C:\\X"},
+         "protected Windows system variable 'w\xC4\xB1nd\xC4\xB1r' cannot be modified"},
+        {C::CreateFirewallRule{"Web", "Inbound", "Allow", "TCP", "80,,443", "", ""}, "empty item in the port list"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(raw(core_model::serialize_admin_command(c.command)).out, done(false, c.refusal) + "EXIT 0\n")
+            << c.refusal;
+}
+
 TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
     using C = core_model::AdminCommand;
     // Configuration Manager has no such device.
@@ -156,6 +181,12 @@ TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
     // The whole list is read and nothing matches.
     EXPECT_EQ(client(C::SetTimeZone{"Quorvane Standard Time"}),
               "RESPONSE 0 1 Unknown Windows time zone Quorvane Standard Time\n");
+    // A name with "$" and a space reaches the service manager whole, which knows no such service.
+    for (const char* name : {"MSSQL$SQLEXPRESS", "Bonjour Service"}) {
+        std::string started = client(C::SetServiceState{name, true});
+        EXPECT_EQ(started.rfind("RESPONSE 0 1 ", 0), 0u) << started;
+        EXPECT_NE(started.find("1060"), std::string::npos) << started;
+    }
     // Wine ships no w32tm.exe: the start failure is reported, not a hang.
     std::string sync = client(C::SyncSystemTime{});
     EXPECT_EQ(sync.rfind("RESPONSE 0 1 Could not run w32tm: ", 0), 0u) << sync;
