@@ -121,7 +121,8 @@ ui::Element controls(const App& app, const win_api::ServiceInfo& service, bool i
                                      "Save the selected startup type with administrator approval."))
                        .spacing(4)
                        .align_y(ui::Alignment::Center),
-                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop)),
+                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop),
+                                           {"Start [Admin]", "Stop [Admin]"}),
                              "Start or stop this background Windows service. Requires administrator approval."))
         .spacing(8)
         .align_y(ui::Alignment::Center);
