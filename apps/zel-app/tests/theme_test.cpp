@@ -221,7 +221,9 @@ TEST(Theme, OffSwitchesAndTheCurrentChoiceStandOutFromTheirBackground) {
                 EXPECT_GE(ui::contrast_ratio(off.foreground, behind), 3.f) << to_hex(behind);
             }
             // The track's own fill (hovered: the alternate surface) does not swallow the knob.
-            if (off.background.a > 0) EXPECT_GE(ui::contrast_ratio(off.foreground, off.background), 3.f);
+            if (off.background.a > 0) {
+                EXPECT_GE(ui::contrast_ratio(off.foreground, off.background), 3.f);
+            }
             ui::TogglerAppearance on = ui::default_toggler_style(t, status, true);
             EXPECT_GE(ui::contrast_ratio(on.background, r.surface), 3.f);
         }
