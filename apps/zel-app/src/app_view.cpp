@@ -55,12 +55,14 @@ Element section_button(const App& app, Section section) {
                           .align_y(Alignment::Center);
     if (section == Section::Streamline)
         if (auto badge = streamline_badge(app)) content.push(status_badge(std::to_string(badge->count), badge->tone));
-    return with_tooltip(ui::button(std::move(content))
-                            .width(Length::fill())
-                            .padding({7, 6})
-                            .style(nav_button_style_fn(selected))
-                            .on_press(Message(Message::NavigateTo{section})),
-                        std::string(core_model::section_description(section)), TooltipPosition::Right);
+    return ui::container(with_tooltip(ui::button(std::move(content))
+                                          .width(Length::fill())
+                                          .padding({7, 6})
+                                          .style(nav_button_style_fn(selected))
+                                          .on_press(Message(Message::NavigateTo{section})),
+                                      std::string(core_model::section_description(section)), TooltipPosition::Right))
+        .id(sidebar_item_id(section))
+        .width(Length::fill());
 }
 
 Element sidebar(const App& app) {
@@ -134,10 +136,19 @@ Element search_container(const App& app, const WindowMetrics& metrics) {
     return ui::container(std::move(row)).width(metrics.compact ? Length::fill() : Length::fixed(300));
 }
 
+// The title block with a one-line subtitle. The header's controls are centred on this band whatever
+// the subtitle's length, so they stand at the same place in every section.
+constexpr float kTitleSize = 24, kSubtitleSize = 12, kTitleSpacing = 1;
+constexpr float kTitleBand = (kTitleSize + kSubtitleSize) * 1.3f + kTitleSpacing;
+
+Element title_band(Element controls) {
+    return ui::container(std::move(controls)).height(Length::fixed(kTitleBand)).align_y(Alignment::Center);
+}
+
 Element header(const App& app, const WindowMetrics& metrics) {
-    Element title = ui::container(ui::column(ui::text(label_of(app.section)).size(24).font(semibold_font()),
-                                             secondary(std::string(section_subtitle(app.section))))
-                                      .spacing(1))
+    Element title = ui::container(ui::column(ui::text(label_of(app.section)).size(kTitleSize).font(semibold_font()),
+                                             secondary(std::string(section_subtitle(app.section)), kSubtitleSize))
+                                      .spacing(kTitleSpacing))
                         .width(Length::fill());
     std::optional<Message> refresh;
     if (!app.busy && !section_load_in_flight(app)) refresh = Message(Message::Refresh{});
@@ -152,15 +163,20 @@ Element header(const App& app, const WindowMetrics& metrics) {
             .align_y(Alignment::Center);
     Element content;
     if (metrics.compact) {
-        content = ui::column(ui::row(std::move(title), std::move(buttons)).spacing(12).align_y(Alignment::Center),
+        content = ui::column(ui::row(std::move(title), title_band(std::move(buttons))).spacing(12),
                              search_container(app, metrics))
                       .spacing(10);
     } else {
-        content = ui::row(std::move(title), search_container(app, metrics), std::move(buttons))
-                      .spacing(12)
-                      .align_y(Alignment::Center);
+        content = ui::row(std::move(title), title_band(ui::row(search_container(app, metrics), std::move(buttons))
+                                                           .spacing(12)
+                                                           .align_y(Alignment::Center)))
+                      .spacing(12);
     }
-    return ui::container(std::move(content)).id(kHeaderId).height(Length::fixed(metrics.header_height));
+    // The header is at least the layout's header height and grows when the subtitle wraps, so a
+    // long subtitle never runs under the banners.
+    return ui::container(ui::row(ui::space(Length::fixed(0), Length::fixed(metrics.header_height)),
+                                 std::move(content)))
+        .id(kHeaderId);
 }
 
 // ---- Banners ----------------------------------------------------------------------------------

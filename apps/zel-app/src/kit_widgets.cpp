@@ -65,7 +65,12 @@ ui::Settings window_settings() {
 }
 
 Element tab_button(TabEntry entry) {
-    ui::Text label = ui::text(std::move(entry.label)).size(14).font(entry.selected ? semibold_font() : ui::Font{});
+    // Every tab is as wide as its semibold label, so selecting one moves none of the others.
+    ui::Text label = ui::text(std::move(entry.label))
+                         .size(14)
+                         .font(entry.selected ? semibold_font() : ui::Font{})
+                         .reserve_font(semibold_font())
+                         .align_x(ui::Alignment::Center);
     return with_tooltip(ui::button(std::move(label))
                             .padding({6, 14})
                             .style(tab_button_style_fn(entry.selected))
@@ -85,7 +90,16 @@ Element tab_bar(std::vector<TabEntry> entries) {
 // ---- Buttons, badges and callouts ------------------------------------------------------------
 
 ui::Button action_button(std::string label, std::optional<Message> message) {
-    auto button = ui::button(ui::text(std::move(label)).size(14)).padding({6, 12}).style(standard_button_style);
+    return action_button(std::move(label), std::move(message), {});
+}
+
+ui::Button action_button(std::string label, std::optional<Message> message, std::vector<std::string> column_labels) {
+    bool centred = !column_labels.empty();
+    ui::Text text = ui::text(std::move(label))
+                        .size(14)
+                        .reserve_contents(std::move(column_labels))
+                        .align_x(centred ? ui::Alignment::Center : ui::Alignment::Start);
+    auto button = ui::button(std::move(text)).padding({6, 12}).style(standard_button_style);
     if (message) return std::move(button).on_press(std::move(*message));
     return button;
 }

@@ -57,10 +57,17 @@ void clear_transient_state(App& app) {
     app.wifi_password_reveal_pending = false;
 }
 
+std::string sidebar_item_id(Section section) {
+    return "nav-" + std::string(core_model::section_variant_name(section));
+}
+
 ui::Task navigate_to_section(App& app, Section target) {
     app.global_search_query.clear();
     bool history_while_busy = target == Section::History && app.busy;
-    if (target == app.section) return history_while_busy ? ui::Task{} : handlers::refresh_section(app);
+    // However the section was chosen, its sidebar button is brought into view.
+    ui::Task reveal = ui::Task::scroll_into_view(sidebar_item_id(target));
+    if (target == app.section)
+        return history_while_busy ? std::move(reveal) : ui::Task::batch({handlers::refresh_section(app), std::move(reveal)});
     clear_transient_state(app);
     app.section = target;
     app.hovered_monitor.reset();
@@ -73,6 +80,7 @@ ui::Task navigate_to_section(App& app, Section target) {
     std::vector<ui::Task> tasks;
     if (!history_while_busy) tasks.push_back(handlers::refresh_section(app));
     tasks.push_back(handlers::snap_to_top());
+    tasks.push_back(std::move(reveal));
     return ui::Task::batch(std::move(tasks));
 }
 

@@ -216,7 +216,8 @@ ButtonAppearance chip_button_style(const Theme& t, ButtonStatus status, bool sel
 ButtonAppearance choice_card_style(const Theme& t, ButtonStatus status, bool selected) {
     const ColorRoles& r = color_roles(t);
     ButtonAppearance a;
-    a.text_color = status == ButtonStatus::Disabled ? r.muted : r.text;
+    // A selected card that cannot be pressed (the current choice) keeps the selected look.
+    a.text_color = status == ButtonStatus::Disabled && !selected ? r.muted : r.text;
     if (selected) {
         a.background = mix(r.surface, r.primary, by_scheme(t, 0.08f, 0.14f));
         a.border = {r.primary, 2, 8};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "fake_backend.h"
 #include "harness.h"
@@ -369,4 +370,100 @@ TEST(ContentPane, TheWheelOverAClosedPickListScrollsThePageAndChangesNothing) {
         if (const auto* m = any.get<Message>()) h.send(*m);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(h.backend().calls().empty());
+}
+
+// However the section changes (a sidebar press, a route, a search), the update asks for its sidebar
+// button to be scrolled into view, and at the default 1160 × 820 window the selected button then
+// lies whole inside the sidebar's list, whichever section it is and wherever the list was before.
+TEST(MainWindow, TheSelectedSidebarItemIsScrolledIntoView) {
+    zel_test::Harness h;
+    Screen s({1160, 820}, app_theme(*h.app));
+    auto apply = [&] {
+        s.show(app_view(*h.app));
+        for (const std::string& id : h.effects.revealed) s.ui().scroll_into_view(id);
+        h.effects.revealed.clear();
+    };
+    auto selected_shows = [&] {
+        ui::Widget* sidebar = s.ui().find(kSidebarId);
+        auto lists = zel_test::all_of<ui::Scrollable>(sidebar);
+        ui::Widget* item = s.ui().find(sidebar_item_id(h.app->section));
+        if (lists.size() != 1 || !item) return ::testing::AssertionFailure() << "no sidebar list or item";
+        ui::Rect view = lists[0]->bounds(), b = item->bounds();
+        if (b.y >= view.y - 0.01f && b.bottom() <= view.bottom() + 0.01f) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "item at y " << b.y << ".." << b.bottom() << ", view " << view.y
+                                             << ".." << view.bottom();
+    };
+    apply();
+    // The list is taller than its view at this size, or the test would prove nothing.
+    auto* list = zel_test::all_of<ui::Scrollable>(s.ui().find(kSidebarId))[0];
+    ASSERT_GT(list->max_offset(), 0);
+
+    // Down the sidebar and back up by presses, then jumps from one end to the other.
+    std::vector<Section> visits;
+    for (auto& group : sidebar_groups()) visits.insert(visits.end(), group.sections.begin(), group.sections.end());
+    std::vector<Section> back(visits.rbegin(), visits.rend());
+    visits.insert(visits.end(), back.begin(), back.end());
+    visits.insert(visits.end(), {Section::History, Section::Overview, Section::WindowsLinks, Section::Display});
+    for (Section section : visits) {
+        h.send(Message::NavigateTo{section});
+        apply();
+        EXPECT_TRUE(selected_shows()) << core_model::section_display_name(section);
+    }
+
+    // A route and a search result reach the sidebar the same way.
+    h.send(Message::OpenSettingRoute{"history.undo"});
+    apply();
+    EXPECT_EQ(h.app->section, Section::History);
+    EXPECT_TRUE(selected_shows());
+    h.send(Message::NavigateTo{Section::Overview});
+    apply();
+    h.send(Message::GlobalSearchChanged{"rollback"});
+    h.send(Message::GlobalSearchSubmitted{});
+    apply();
+    EXPECT_EQ(h.app->section, Section::History);
+    EXPECT_TRUE(selected_shows());
+
+    // A window started on a route shows its section's button from the first frame.
+    zel_test::Harness started(std::string("history.undo"));
+    Screen first({1160, 820}, app_theme(*started.app));
+    first.show(app_view(*started.app));
+    ASSERT_EQ(started.effects.revealed, std::vector<std::string>{sidebar_item_id(Section::History)});
+    first.ui().scroll_into_view(started.effects.revealed[0]);
+    ui::Rect view = zel_test::all_of<ui::Scrollable>(first.ui().find(kSidebarId))[0]->bounds();
+    ui::Rect item = first.ui().find(sidebar_item_id(Section::History))->bounds();
+    EXPECT_GE(item.y, view.y - 0.01f);
+    EXPECT_LE(item.bottom(), view.bottom() + 0.01f);
+}
+
+// The header holds its subtitle however many lines it takes (Streamline's wraps at 1160), and the
+// search box and the two buttons stand at the same place in every section, wide and compact.
+TEST(MainWindow, HeaderControlsStandAtTheSamePlaceInEverySection) {
+    for (float width : {1160.f, 840.f}) {
+        SCOPED_TRACE(width);
+        std::optional<std::array<ui::Rect, 3>> first;
+        bool some_subtitle_wraps = false;
+        for (Section section : core_model::kAllSections) {
+            SCOPED_TRACE(core_model::section_display_name(section));
+            App app;
+            app.window_width = width;
+            app.section = section;
+            app.status = StatusLine{"Saved", false};
+            auto s = show(app);
+            std::array<ui::Rect, 3> controls = {s->ui().find(kGlobalSearchInput)->bounds(),
+                                                s->button("Refresh")->bounds(), s->button("Light theme")->bounds()};
+            if (!first) first = controls;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                EXPECT_FLOAT_EQ(controls[i].x, (*first)[i].x) << i;
+                EXPECT_FLOAT_EQ(controls[i].y, (*first)[i].y) << i;
+            }
+            ui::Rect header = *region(*s, kHeaderId);
+            ui::Rect subtitle = *s->text_bounds(section_subtitle(section));
+            some_subtitle_wraps |= subtitle.height > 12 * 1.3f + 0.5f;
+            EXPECT_LE(subtitle.bottom(), header.bottom() + 0.01f);
+            EXPECT_GE(header.height, window_metrics(width).header_height);
+            // What follows the header starts below it.
+            EXPECT_GE(region(*s, kStatusBannerId)->y, header.bottom());
+        }
+        EXPECT_TRUE(some_subtitle_wraps);
+    }
 }

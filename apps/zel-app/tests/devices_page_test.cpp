@@ -189,6 +189,15 @@ TEST(DevicesPage, DeviceRowsShowStatusCriticalMarkAndElevatedAction) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, R(R::Elevated{core_model::AdminCommand::SetDeviceEnabled{"NET\\1", true}}));
     EXPECT_EQ(device_status_tone(data.devices[1]), Tone::Danger);
+    // A status that already names its problem code shows the code once.
+    win_api::DeviceEntry failing = device("USB\\VID_1", "Camera", "Camera", "");
+    failing.has_problem = true;
+    failing.problem_code = 10;
+    failing.status = "Problem code 10";
+    EXPECT_EQ(device_status_text(failing), "Problem code 10");
+    failing.problem_code = 0;
+    failing.status = "Problem code 0";
+    EXPECT_EQ(device_status_text(failing), "Problem code 0");
     data.devices[1].has_problem = false;
     EXPECT_EQ(device_status_tone(data.devices[1]), Tone::Warning);
     EXPECT_EQ(device_status_tone(data.devices[0]), Tone::Success);

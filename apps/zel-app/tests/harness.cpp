@@ -93,6 +93,8 @@ std::vector<Message> Harness::run(ui::Task task) {
             effects.focused.push_back(focus->id);
         } else if (auto* snap = std::get_if<ui::task::SnapTo>(&action)) {
             effects.snapped.push_back(snap->id);
+        } else if (auto* reveal = std::get_if<ui::task::ScrollIntoView>(&action)) {
+            effects.revealed.push_back(reveal->id);
         }
     }
     return answers;

@@ -24,6 +24,7 @@ struct Effects {
     int restore_window = 0;
     std::vector<std::string> focused;
     std::vector<std::string> snapped;
+    std::vector<std::string> revealed;  // scrolled into view
 };
 
 class Harness {

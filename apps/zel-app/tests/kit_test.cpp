@@ -174,6 +174,31 @@ TEST(Kit, TabBarDrawsEachTabInItsStateAndSendsItsMessage) {
     EXPECT_EQ(trays[0]->bounds().size(), (ui::Size{6, 6}));  // the tray's padding alone
 }
 
+// Each tab is as wide as its label in semibold, so whichever tab is selected, no tab moves or
+// changes its width; the unselected label stands centred in that room.
+TEST(Kit, TabsKeepTheirPlaceWhicheverIsSelected) {
+    const char* labels[] = {"Wi-Fi", "Adapters & DNS", "VPN (12)", "Proxy", "Data usage"};
+    std::optional<std::vector<ui::Rect>> first;
+    for (std::size_t selected = 0; selected < std::size(labels); ++selected) {
+        std::vector<TabEntry> tabs;
+        for (std::size_t i = 0; i < std::size(labels); ++i)
+            tabs.push_back({Message(Message::NetworkTabSelected{NetworkTab::WiFi}), labels[i], i == selected, "Tab."});
+        Screen s;
+        s.show(tab_bar(std::move(tabs)));
+        std::vector<ui::Rect> buttons;
+        for (const char* label : labels) buttons.push_back(s.button(label)->bounds());
+        if (!first) first = buttons;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i], (*first)[i]) << labels[i] << " with " << labels[selected] << " selected";
+            // The button fits the semibold label and its padding exactly.
+            ui::Rect text = *s.text_bounds(labels[i]);
+            EXPECT_FLOAT_EQ(buttons[i].width, text.width + 28);
+        }
+        const ui::draw::Text* unselected = s.find_text(labels[selected == 0 ? 1 : 0]);
+        EXPECT_EQ(unselected->align_x, ui::Alignment::Center);
+    }
+}
+
 TEST(Kit, ButtonsBadgesAndCallouts) {
     Screen s({600, 400});
     s.show(ui::column(ui::row(action_button("Off", std::nullopt), action_button("On", Message(Message::Refresh{}))),

@@ -154,6 +154,24 @@ TEST(NetworkPage, ForgetRemovesAProfileByItsNameAndIsDisabledWithoutOne) {
     EXPECT_TRUE(screen()->shows("Attic"));
 }
 
+// A row with "Connect" and a row with "Join in Windows ↗" give their action one width, so the
+// signal bars and percentages stand at one x down the list.
+TEST(NetworkPage, WifiRowsKeepTheirSignalColumnWhateverTheirAction) {
+    App app = network_app(NetworkTab::WiFi);
+    PageSnapshot data = wifi_page({wifi("Home", 84, true, true), wifi("Saved", 62, false, true),
+                                   wifi("Cafe", 40, false, false, "Open"), wifi("Library", 35, false, false)});
+    auto s = show(app, &data);
+    ui::Rect connect = s->button("Connect")->bounds(), join = s->button("Join in Windows ↗")->bounds();
+    EXPECT_FLOAT_EQ(connect.x, join.x);
+    EXPECT_FLOAT_EQ(connect.width, join.width);
+    std::vector<float> bars;
+    for (ui::ProgressBar* bar : all_of<ui::ProgressBar>(s->ui().root()))
+        if (bar->bounds().width == 72) bars.push_back(bar->bounds().x);
+    ASSERT_EQ(bars.size(), 3u);  // the three rows under the connection card
+    EXPECT_EQ(std::count(bars.begin(), bars.end(), bars[0]), 3);
+    EXPECT_FLOAT_EQ(s->text_bounds("62%")->x, s->text_bounds("40%")->x);
+}
+
 TEST(NetworkPage, WifiListStatesAndTones) {
     App app = network_app(NetworkTab::WiFi);
     // Only the connected network: the list says so; none connected: the card says so.

@@ -165,6 +165,19 @@ TEST(ServicesPage, StartStopAndProtectedServices) {
     EXPECT_FALSE(enabled(busy.show(), "Start [Admin]"));
 }
 
+// "Start [Admin]" and "Stop [Admin]" take one width, so a running and a stopped service keep their
+// controls at the same x.
+TEST(ServicesPage, StartAndStopShareOneWidth) {
+    ServicesPage page({service("Spooler", "Running", "Automatic"), service("Fax", "Stopped", "Manual")});
+    Screen& s = page.show();
+    ui::Rect stop = s.button("Stop [Admin]")->bounds(), start = s.button("Start [Admin]")->bounds();
+    EXPECT_FLOAT_EQ(stop.x, start.x);
+    EXPECT_FLOAT_EQ(stop.width, start.width);
+    auto lists = all_of<ui::PickList>(s.ui().root());
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_FLOAT_EQ(lists[0]->bounds().x, lists[1]->bounds().x);
+}
+
 TEST(ServicesPage, StartTypeChoiceAndApply) {
     struct Case {
         std::string start_type;

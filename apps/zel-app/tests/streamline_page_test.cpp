@@ -495,6 +495,15 @@ TEST(StreamlineRunning, SummaryGroupsAndPaging) {
     bool summary = false;
     for (const auto& t : s->texts()) summary = summary || t.starts_with("320 processes · 236 Service Hosts · ");
     EXPECT_TRUE(summary);
+    {  // one service host is named in the singular
+        auto one = fixture();
+        one->processes.service_host_count = 1;
+        Harness h1(one, std::string("streamline.running"));
+        auto s1 = show(*h1.app);
+        bool singular = false;
+        for (const auto& t : s1->texts()) singular = singular || t.starts_with("320 processes · 1 Service Host · ");
+        EXPECT_TRUE(singular);
+    }
     EXPECT_TRUE(s->shows("This PC has 31.7 GB RAM. On PCs with more than 3.5 GB RAM, Windows 11 intentionally runs "
                          "many services in separate svchost.exe processes. This is normal and helps keep a failure in "
                          "one service from affecting others."));

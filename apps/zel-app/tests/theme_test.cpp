@@ -204,3 +204,35 @@ TEST(Styles, StatusAndSelectionRules) {
     EXPECT_EQ(to_hex(card_style(dark(), false).shadow.color), 0x000000u);
     EXPECT_EQ(to_hex(card_style(light(), false).shadow.color), 0x0F172Au);
 }
+
+// A control's state must read at 3:1 against what surrounds it: an off switch on a card, on a panel
+// and on the window, and the current choice of a choice list (selected, so not pressable) keeps
+// the selected look instead of greying out.
+TEST(Theme, OffSwitchesAndTheCurrentChoiceStandOutFromTheirBackground) {
+    for (bool is_dark : {false, true}) {
+        const ui::Theme& t = is_dark ? dark() : light();
+        SCOPED_TRACE(t.name());
+        const ColorRoles& r = color_roles(t);
+        for (auto status : {ui::ToggleStatus::Active, ui::ToggleStatus::Hovered}) {
+            ui::TogglerAppearance off = ui::default_toggler_style(t, status, false);
+            ASSERT_GE(off.border_width, 1.f);
+            for (ui::Color behind : {r.surface, r.panel_fill, t.palette().background}) {
+                EXPECT_GE(ui::contrast_ratio(off.background_border, behind), 3.f) << to_hex(behind);
+                EXPECT_GE(ui::contrast_ratio(off.foreground, behind), 3.f) << to_hex(behind);
+            }
+            // The track's own fill (hovered: the alternate surface) does not swallow the knob.
+            if (off.background.a > 0) {
+                EXPECT_GE(ui::contrast_ratio(off.foreground, off.background), 3.f);
+            }
+            ui::TogglerAppearance on = ui::default_toggler_style(t, status, true);
+            EXPECT_GE(ui::contrast_ratio(on.background, r.surface), 3.f);
+        }
+        // The palette stays as it is: the outline is the toolkit's strong secondary shade.
+        EXPECT_EQ(ui::default_toggler_style(t, ui::ToggleStatus::Active, false).foreground,
+                  t.extended().secondary.strong.color);
+
+        ui::ButtonAppearance current = choice_card_style(t, ButtonStatus::Disabled, true);
+        EXPECT_EQ(current, choice_card_style(t, ButtonStatus::Active, true));
+        EXPECT_GE(ui::contrast_ratio(current.text_color, bg(current)), 4.5f);
+    }
+}

@@ -28,6 +28,17 @@ Size Text::layout(LayoutContext& ctx, const Limits& limits) {
     layout_ = ctx.text.layout({shown_, resolved_, resolved_size_, lh, kUnbounded, wrapping_});
   }
   Size intrinsic = layout_->size;
+  auto reserve = [&](const std::string& content, const Font& font) {
+    Size other = ctx.text.layout({content, font, resolved_size_, lh, l.max.width, wrapping_})->size;
+    intrinsic = {std::max(intrinsic.width, other.width), std::max(intrinsic.height, other.height)};
+  };
+  std::optional<Font> other_font;
+  if (reserve_font_) other_font = ctx.resolve(*reserve_font_);
+  if (other_font) reserve(content_, *other_font);
+  for (const std::string& content : reserve_contents_) {
+    reserve(content, resolved_);
+    if (other_font) reserve(content, *other_font);
+  }
   intrinsic.height = std::max(intrinsic.height, lh);
   return finish(l.resolve(width_, height_, intrinsic));
 }

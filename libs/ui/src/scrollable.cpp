@@ -28,6 +28,18 @@ float Scrollable::offset() const {
   return s ? std::clamp(s->offset, 0.f, max_offset()) : 0;
 }
 
+void Scrollable::reveal(Rect placed) {
+  auto* s = state<ScrollableState>();
+  if (!s) return;
+  float current = offset();
+  float top = placed.y - (bounds_.y - current), bottom = top + placed.height;
+  float target = current;
+  if (bottom > current + bounds_.height) target = bottom - bounds_.height;
+  if (top < target) target = top;
+  s->pending_snap.reset();
+  s->pending_scroll = target;
+}
+
 void Scrollable::place(PlaceContext& ctx, Point origin) {
   bounds_ = {origin.x + offset_.x, origin.y + offset_.y, bounds_size_.width, bounds_size_.height};
   if (auto* s = state<ScrollableState>()) {

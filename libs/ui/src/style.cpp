@@ -84,10 +84,20 @@ CheckboxAppearance default_checkbox_style(const Theme& theme, ToggleStatus statu
 TogglerAppearance default_toggler_style(const Theme& theme, ToggleStatus status, bool on) {
   const auto& e = theme.extended();
   TogglerAppearance a;
-  a.background = on ? e.primary.base.color : e.background.strong.color;
-  a.foreground = on ? e.primary.base.text : e.background.base.color;
-  if (status == ToggleStatus::Hovered) a.background = on ? e.primary.strong.color : e.background.stronger.color;
+  if (on) {
+    a.background = status == ToggleStatus::Hovered ? e.primary.strong.color : e.primary.base.color;
+    a.foreground = e.primary.base.text;
+  } else {
+    // An off switch is an outline with a knob in the strong secondary shade: a grey fill would sit
+    // too close to the card behind it to read as an enabled control (3:1 against its surroundings).
+    a.background = status == ToggleStatus::Hovered ? e.background.neutral.color : kTransparent;
+    a.background_border = e.secondary.strong.color;
+    a.foreground = e.secondary.strong.color;
+    a.border_width = 1;
+  }
   if (status == ToggleStatus::Disabled) {
+    a.background_border = a.foreground_border = kTransparent;
+    a.border_width = 0;
     a.background = e.background.weak.color;
     a.foreground = e.background.strong.color;
   }

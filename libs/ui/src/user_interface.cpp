@@ -36,6 +36,17 @@ Widget* find_widget(Widget* w, std::string_view id) {
   return nullptr;
 }
 
+// The widgets from `w` down to the one with this id, or an empty path.
+bool path_to(Widget* w, std::string_view id, std::vector<Widget*>& path) {
+  if (!w) return false;
+  path.push_back(w);
+  if (w->id() == id) return true;
+  for (auto& c : w->children())
+    if (path_to(c.get(), id, path)) return true;
+  path.pop_back();
+  return false;
+}
+
 }  // namespace
 
 struct StateTree {
@@ -212,6 +223,17 @@ void UserInterface::scroll_to(std::string_view id, float offset_y) {
     if (auto* s = dynamic_cast<ScrollableState*>(n.state.get()); s && n.id == id)
       s->pending_scroll = offset_y;
   });
+  replace();
+}
+
+void UserInterface::scroll_into_view(std::string_view id) {
+  std::vector<Widget*> path;
+  if (id.empty() || !path_to(root_.get(), id, path)) return;
+  for (auto it = path.rbegin() + 1; it != path.rend(); ++it)
+    if (auto* scrollable = dynamic_cast<Scrollable*>(*it)) {
+      scrollable->reveal(path.back()->bounds());
+      break;
+    }
   replace();
 }
 

@@ -95,3 +95,56 @@ TEST(RetainedState, FocusByIdMovesFocusAndOpenMenusSurviveRebuilds) {
 }
 
 }  // namespace
+
+namespace {
+template <class W>
+W* first_of_kind(Widget* w) {
+  if (auto* found = dynamic_cast<W*>(w)) return found;
+  for (auto& c : w->children())
+    if (W* found = first_of_kind<W>(c.get())) return found;
+  return nullptr;
+}
+}  // namespace
+
+// Scrolling a widget into view moves its scrollable by the least amount that shows it whole, and
+// leaves a widget that already shows where it is.
+TEST(RetainedState, ScrollIntoViewShowsTheWidgetWithTheLeastMove) {
+  Window w;
+  auto page = [] {
+    Column list;
+    for (int i = 0; i < 20; ++i)
+      list.push(container(space(Length(10), Length(50))).id("item" + std::to_string(i)));
+    return column(space(Length(10), Length(40)), scrollable(std::move(list)).height(Length(120)));
+  };
+  w.show(page());
+  auto* s = first_of_kind<Scrollable>(w.ui.root());
+  ASSERT_NE(s, nullptr);
+  auto shows = [&](const char* id) {
+    Rect item = w.ui.find(id)->bounds(), view = s->bounds();
+    return item.y >= view.y - 0.01f && item.bottom() <= view.bottom() + 0.01f;
+  };
+  struct Step {
+    const char* id;
+    float offset;
+  };
+  const Step steps[] = {
+      {"item7", 280},   // below: its bottom meets the view's bottom (400 − 120)
+      {"item5", 250},   // above: its top meets the view's top
+      {"item6", 250},   // already whole in view: nothing moves
+      {"item19", 880},  // the last one: the end of the list
+      {"item0", 0},
+  };
+  for (const Step& step : steps) {
+    w.ui.scroll_into_view(step.id);
+    EXPECT_FLOAT_EQ(s->offset(), step.offset) << step.id;
+    EXPECT_TRUE(shows(step.id)) << step.id;
+  }
+  // The scroll survives the next rebuild; an unknown id changes nothing.
+  w.ui.scroll_into_view("item12");
+  w.show(page());
+  s = first_of_kind<Scrollable>(w.ui.root());
+  EXPECT_TRUE(shows("item12"));
+  float kept = s->offset();
+  w.ui.scroll_into_view("no-such-item");
+  EXPECT_FLOAT_EQ(s->offset(), kept);
+}

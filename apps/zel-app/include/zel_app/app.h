@@ -79,6 +79,8 @@ struct PowerPlanForm {
 inline constexpr const char* kListFilterAll = "All";
 inline constexpr const char* kDomainContent = "domain-content";
 inline constexpr const char* kGlobalSearchInput = "global-search";
+// The widget id of a section's sidebar button, which navigation scrolls into the sidebar's view.
+std::string sidebar_item_id(Section section);
 inline constexpr auto kDisplayTrialLength = std::chrono::seconds(15);
 inline constexpr std::chrono::milliseconds kDeadzoneFirstRetryWait{2'000};
 inline constexpr std::chrono::milliseconds kDeadzoneLongestRetryWait{60'000};

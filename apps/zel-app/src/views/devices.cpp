@@ -164,7 +164,10 @@ std::vector<const win_api::DeviceEntry*> collect_matching_devices(const std::vec
 
 std::string device_status_text(const win_api::DeviceEntry& device) {
     if (!device.has_problem) return device.status;
-    return device.status + " · Code " + std::to_string(device.problem_code);
+    std::string code = std::to_string(device.problem_code);
+    // "Problem code 10" already names its code; "Disabled" does not.
+    if (device.status == "Problem code " + code) return device.status;
+    return device.status + " · Code " + code;
 }
 
 Tone device_status_tone(const win_api::DeviceEntry& device) {

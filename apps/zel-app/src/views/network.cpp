@@ -137,13 +137,17 @@ Element network_row(const App& app, const win_api::WifiNetwork& n) {
                                 .spacing(6)
                                 .align_y(ui::Alignment::Center),
                             kSignalTip);
+    // Both actions share one width, so the signal column stands at one x down the list.
+    std::vector<std::string> actions{"Connect", "Join in Windows ↗"};
     Element action = n.has_profile
-                         ? tip_above(action_button("Connect", request_message(app, BackendRequest::ConnectWifi{
-                                                                                          n.interface_guid, n.ssid}))
+                         ? tip_above(action_button(actions[0],
+                                                   request_message(app, BackendRequest::ConnectWifi{n.interface_guid, n.ssid}),
+                                                   actions)
                                          .style(primary_button_style),
                                      "Connect using the Wi-Fi profile saved in Windows.")
-                         : wifi_settings_link(app, "Join in Windows ↗",
-                                              "Choose this network in Windows Wi-Fi and enter its password there if prompted.");
+                         : wifi_settings_link(app, actions[1],
+                                              "Choose this network in Windows Wi-Fi and enter its password there if prompted.",
+                                              actions);
     auto body = ui::column(ui::row(std::move(names), std::move(signal), std::move(action))
                                .spacing(12)
                                .align_y(ui::Alignment::Center))
@@ -274,8 +278,9 @@ Element wifi_security_cell(const win_api::WifiNetwork& network) {
                      "Wi-Fi security type reported by Windows.");
 }
 
-Element wifi_settings_link(const App& app, std::string label, std::string tip) {
-    return tip_above(action_button(std::move(label), request_message(app, BackendRequest::OpenInWindows{kWifiSettings})),
+Element wifi_settings_link(const App& app, std::string label, std::string tip, std::vector<std::string> column_labels) {
+    return tip_above(action_button(std::move(label), request_message(app, BackendRequest::OpenInWindows{kWifiSettings}),
+                                   std::move(column_labels)),
                      std::move(tip));
 }
 

@@ -28,7 +28,8 @@ Tone wifi_security_tone(std::string_view security);
 // The security badge of a network: a warning tone for an open network, neutral otherwise.
 ui::Element wifi_security_cell(const win_api::WifiNetwork& network);
 // A button opening the Windows Wi-Fi settings page.
-ui::Element wifi_settings_link(const App& app, std::string label, std::string tip);
+ui::Element wifi_settings_link(const App& app, std::string label, std::string tip,
+                               std::vector<std::string> column_labels = {});
 // "Show Password [Admin]" and "Forget" of a network with a saved profile.
 ui::Element wifi_profile_row(const App& app, const win_api::WifiNetwork& network);
 

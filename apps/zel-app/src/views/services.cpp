@@ -137,7 +137,8 @@ ui::Element controls(const App& app, const win_api::ServiceInfo& service, bool i
                            tip_above(action_button("Apply [Admin]", std::move(apply.message)), std::move(apply.tip)))
                        .spacing(4)
                        .align_y(ui::Alignment::Center),
-                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop.message)),
+                   tip_above(action_button(running ? "Stop [Admin]" : "Start [Admin]", std::move(start_stop.message),
+                                           {"Start [Admin]", "Stop [Admin]"}),
                              std::move(start_stop.tip)))
         .spacing(8)
         .align_y(ui::Alignment::Center);

@@ -138,7 +138,8 @@ ui::Element streamline_running_view(const App& app, const win_api::ProcessInvent
         card(ui::column(row_pair(ui::text("Processes & private memory").size(16).font(semibold_font()),
                                  action_button("Refresh", std::move(refresh))),
                         ui::text(std::to_string(inventory.process_count) + " processes · " +
-                                 std::to_string(inventory.service_host_count) + " Service Hosts · " +
+                                 std::to_string(inventory.service_host_count) +
+                                 (inventory.service_host_count == 1 ? " Service Host · " : " Service Hosts · ") +
                                  fixed_decimals(total / 1024.0, 2) + " GB attributed private RAM"),
                         std::move(bar), ui::WrappingRow(std::move(legend)).spacing(8).line_spacing(8))
                  .spacing(12),

@@ -58,10 +58,15 @@ struct SnapTo {
   std::string id;
   float relative_y = 0;
 };
+// Scrolls the nearest scrollable around the widget with this id just enough to show it whole.
+struct ScrollIntoView {
+  std::string id;
+};
 }  // namespace task
 
 using TaskAction = std::variant<task::Perform, task::Stream, task::CloseWindow,
-                                task::RestoreAndFocusWindow, task::FocusInput, task::SnapTo>;
+                                task::RestoreAndFocusWindow, task::FocusInput, task::SnapTo,
+                                task::ScrollIntoView>;
 
 class Task {
  public:
@@ -97,6 +102,7 @@ class Task {
   static Task snap_to(std::string id, float relative_y) {
     return Task(task::SnapTo{std::move(id), relative_y});
   }
+  static Task scroll_into_view(std::string id) { return Task(task::ScrollIntoView{std::move(id)}); }
 
   const std::vector<TaskAction>& actions() const { return actions_; }
   std::vector<TaskAction>& actions() { return actions_; }

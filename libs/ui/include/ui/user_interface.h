@@ -46,6 +46,9 @@ class UserInterface {
   std::optional<std::string> focused_id() const;
   void snap_to(std::string_view id, float relative_y);  // 0 = start, 1 = end
   void scroll_to(std::string_view id, float offset_y);
+  // Scrolls the nearest scrollable holding the widget with this id so that the widget shows whole
+  // (its top first when it is taller than the view); nothing moves when it already shows.
+  void scroll_into_view(std::string_view id);
 
   void set_clipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
   Widget* root() const { return root_.get(); }

@@ -44,6 +44,12 @@ class Text : public Widget {
   QV_UI_SETTER(Text, width, Length, width_)
   QV_UI_SETTER(Text, height, Length, height_)
   QV_UI_SETTER(Text, style, TextStyleFn, style_)
+  // Makes room for the content in this font as well: a label that switches to it (a selected
+  // tab's semibold label) then keeps its size, and nothing after it moves.
+  QV_UI_SETTER(Text, reserve_font, std::optional<Font>, reserve_font_)
+  // Makes room for each of these contents as well: a place that shows one of several labels (an
+  // action column down a list) keeps the size of the largest.
+  QV_UI_SETTER(Text, reserve_contents, std::vector<std::string>, reserve_contents_)
   Text&& family(std::string f) && {
     font_.family = std::move(f);
     return std::move(*this);
@@ -83,6 +89,8 @@ class Text : public Widget {
   std::optional<float> size_;
   float line_height_ = 1.3f;
   Font font_;
+  std::optional<Font> reserve_font_;
+  std::vector<std::string> reserve_contents_;
   std::optional<Color> color_;
   TextStyleFn style_;
   Wrapping wrapping_ = Wrapping::Word;
@@ -727,6 +735,9 @@ class Scrollable : public Widget {
   float offset() const;
   float max_offset() const;
   Rect scroller_bounds() const;
+  // Asks for the least scroll, applied at the next placement, that shows this rectangle (placed
+  // bounds of something inside) whole, or its top when it is taller than the view.
+  void reveal(Rect placed);
 
  private:
   Rect rail_bounds() const;

@@ -16,6 +16,9 @@ namespace zel_app {
 // shown. Still a button, so a caller may set another look (`primary_button_style`, ...) and wrap it
 // in a tooltip.
 ui::Button action_button(std::string label, std::optional<Message> message);
+// The same, as wide as the widest of `column_labels` with the label centred: rows that show one of
+// those labels in the same place keep one action column, and what stands before it does not move.
+ui::Button action_button(std::string label, std::optional<Message> message, std::vector<std::string> column_labels);
 
 // A small pill: the text at size 12 in the tone's colour, padding 3 / 10. Never stretches.
 ui::Container status_badge(std::string text, Tone tone);
