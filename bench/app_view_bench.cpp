@@ -1,10 +1,13 @@
 // The main window's frame: its view, layout and display list around a page of 60 cards, and a
 // global-search keystroke from the update to the next display list, with text measurements warm.
+// Display lists are drawn into the previous frame's storage, as the window does; the frame's
+// counters add the medians of frames into a fresh list and into a kept one, taken in turn.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core_model/settings_catalog.h"
+#include "frame_storage.h"
 #include "ui/user_interface.h"
 #include "zel_app/kit/buttons.h"
 #include "zel_app/kit/cards.h"
@@ -78,17 +81,17 @@ void frame(benchmark::State& state) {
     ui.resize({1160, scrolled ? 820.f : 20000.f});
     ui::Theme theme = app_theme(app);
     ui::TimePoint now{};
+    ui::DisplayList list;
     ui.rebuild(window_frame(app, sixty_cards(app)));
-    ui.draw(theme, now);
-    std::size_t commands = 0;
+    ui.draw(theme, now, list);
     for (auto _ : state) {
         ui.rebuild(window_frame(app, sixty_cards(app)));
-        ui::DisplayList list = ui.draw(theme, now);
-        commands = list.commands.size();
+        ui.draw(theme, now, list);
         benchmark::DoNotOptimize(list);
     }
     state.counters["elements"] = double(count(ui.root()));
-    state.counters["commands"] = double(commands);
+    state.counters["commands"] = double(list.commands.size());
+    zel_bench::fresh_and_reused_frames(state, ui, theme, now, [&] { ui.rebuild(window_frame(app, sixty_cards(app))); });
 }
 
 // Each iteration types one more letter of a query (or takes one away), as a keystroke does.
@@ -106,11 +109,12 @@ void keystroke(benchmark::State& state) {
         ui.draw(theme, now);
     }
     std::size_t i = 0, hits = 0;
+    ui::DisplayList list;
     for (auto _ : state) {
         std::size_t n = 1 + (i++ % typed.size());
         auto task = app.update(Message::GlobalSearchChanged{typed.substr(0, n)});
         ui.rebuild(window_frame(app, sixty_cards(app)));
-        ui::DisplayList list = ui.draw(theme, now);
+        ui.draw(theme, now, list);
         hits = app.global_search_hits.size();
         benchmark::DoNotOptimize(task);
         benchmark::DoNotOptimize(list);

@@ -440,6 +440,10 @@ void BM_FileSearchAgainstScan(benchmark::State& state) {
                            {"ort", false},  {"re", false},           {"da", false},       {"note", false},
                            {"plan", false}, {"zq", false},           {"e", false},        {"a", false},
                            {"s", false},    {"x", false},            {"report final", false}, {"data\\rep", false},
+                           {"budget report", false}, {"final draft", false},
+                           // A path whose folder part many folders hold: every name with the needle is
+                           // looked up with its parent.
+                           {"backup\\data", false},
                            {"photo_12.jpg", true}, {"quarterly", true}, {"qzxw", true}};
   double worst_scan_ratio = 0, worst_miss_ratio = 0;
   for (auto _ : state) {

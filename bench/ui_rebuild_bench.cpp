@@ -1,9 +1,12 @@
 // One frame of a settings page after an update: view rebuild, layout and display list for about
-// 2,000 elements (60 cards with tooltips, texts, buttons and toggles), text measurements warm.
+// 2,000 elements (60 cards with tooltips, texts, buttons and toggles), text measurements warm. The
+// list is drawn into the previous frame's storage, as the window does; the counters add the
+// medians of frames into a fresh list and into a kept one, taken in turn.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "frame_storage.h"
 #include "ui/user_interface.h"
 #include "ui/widgets.h"
 
@@ -89,15 +92,15 @@ void BM_PageRebuild(benchmark::State& state) {
   ui.draw(theme, now);  // warms the measurement cache
   std::vector<AnyMessage> out;
   ui.handle_event(mouse::Moved{{400, 300}}, now, out);
-  std::size_t commands = 0;
+  DisplayList list;
   for (auto _ : state) {
     ui.rebuild(page(scrolled));
-    DisplayList list = ui.draw(theme, now);
-    commands = list.commands.size();
+    ui.draw(theme, now, list);
     benchmark::DoNotOptimize(list);
   }
   state.counters["elements"] = double(count(ui.root()));
-  state.counters["commands"] = double(commands);
+  state.counters["commands"] = double(list.commands.size());
+  zel_bench::fresh_and_reused_frames(state, ui, theme, now, [&] { ui.rebuild(page(scrolled)); });
 }
 BENCHMARK(BM_PageRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

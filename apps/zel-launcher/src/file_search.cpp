@@ -320,11 +320,32 @@ std::optional<std::vector<std::string>> search_files(const SharedFileIndex& shar
     // end of a name.
     const std::string after_name = std::string(1, '\0') + q;
     bool prefix_only = false;
+    // A path query can rule out none of its hits from the name alone: each needs its record and its
+    // parent's, scattered over the entries. The hits of a block are gathered first and those records
+    // fetched ahead, so that their reads overlap instead of each waiting for memory in turn.
+    struct Hit {
+      std::uint32_t entry;
+      std::size_t start, name_end;
+    };
+    std::vector<Hit> pending;
+    const auto gather = [&](std::uint32_t entry, std::size_t start, std::size_t name_end) {
+      __builtin_prefetch(&index.entries[entry]);
+      pending.push_back({entry, start, name_end});
+    };
     for (std::uint32_t block = 0; block < count; block += kBlock) {
       if (is_stale()) return std::nullopt;
       const std::uint32_t block_end = count - block > kBlock ? block + kBlock : count;
       const std::size_t begin = index.entries[block].folded_offset;
       const std::size_t end = block_end < count ? index.entries[block_end].folded_offset : folded.size();
+      if (s.path_form) {
+        pending.clear();
+        scan_block(folded.data(), begin, end, block, needle, false, gather);
+        for (const Hit& h : pending)
+          if (const std::uint32_t parent = index.entries[h.entry].parent; parent != kNoEntry)
+            __builtin_prefetch(&index.entries[parent]);
+        for (const Hit& h : pending) visit(h.entry, h.start, h.name_end);
+        continue;
+      }
       if (!prefix_only) {
         scan_block(folded.data(), begin, end, block, needle, false, visit);
         prefix_only = !s.path_form && s.heap.size() >= s.heap_limit && s.heap.front().kind <= MatchKind::Prefix;

@@ -177,6 +177,8 @@ void Runtime::pump(TimePoint now) {
 
 DisplayList Runtime::draw(TimePoint now) { return ui_.draw(theme_, now); }
 
+void Runtime::draw(TimePoint now, DisplayList& into) { ui_.draw(theme_, now, into); }
+
 std::optional<TimePoint> Runtime::next_deadline() const {
   std::optional<TimePoint> at = ui_.next_redraw();
   for (const auto& t : timers_)

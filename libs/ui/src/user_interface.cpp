@@ -167,7 +167,13 @@ EventStatus UserInterface::handle_event(const Event& event, TimePoint now,
 
 DisplayList UserInterface::draw(const Theme& theme, TimePoint now) {
   DisplayList list;
-  if (!root_) return list;
+  draw(theme, now, list);
+  return list;
+}
+
+void UserInterface::draw(const Theme& theme, TimePoint now, DisplayList& list) {
+  list.commands.clear();
+  if (!root_) return;
   std::vector<draw::Command> overlay;
   bool covered = false;
   for (Widget* w : overlays_)
@@ -183,7 +189,6 @@ DisplayList UserInterface::draw(const Theme& theme, TimePoint now) {
                        std::make_move_iterator(overlay.end()));
   next_redraw_ = ctx.wake_at;
   cursor_shape_ = ctx.cursor_shape;
-  return list;
 }
 
 void UserInterface::focus(std::string_view id) {

@@ -49,6 +49,7 @@ class Runtime {
   // Delivers answered jobs, stream values and due timer ticks.
   void pump(TimePoint now);
   DisplayList draw(TimePoint now);
+  void draw(TimePoint now, DisplayList& into);  // keeps the storage of `into` (UserInterface::draw)
 
   // The earliest moment `pump` or a redraw has something to do (timers, tooltip delays).
   std::optional<TimePoint> next_deadline() const;

@@ -34,6 +34,9 @@ class UserInterface {
   // Routes one event; widget messages are appended to `out`.
   EventStatus handle_event(const Event& event, TimePoint now, std::vector<AnyMessage>& out);
   DisplayList draw(const Theme& theme, TimePoint now);
+  // The same into `into`, whose commands are replaced while its storage is kept: a window that
+  // paints every frame into one list allocates it once instead of on every frame.
+  void draw(const Theme& theme, TimePoint now, DisplayList& into);
 
   // When the last drawing will change by itself (a tooltip's delay ending).
   std::optional<TimePoint> next_redraw() const { return next_redraw_; }

@@ -107,6 +107,7 @@ struct Window::Impl {
   Modifiers modifiers;
   unsigned wheel_lines_setting = 3;
   std::uint64_t frames = 0;
+  DisplayList frame;  // emptied after each paint; its storage serves the next frame
   bool closing = false;
 
   Impl(WindowOptions o, WindowClient& c, DirectWriteText& t)
@@ -188,9 +189,12 @@ struct Window::Impl {
     PAINTSTRUCT ps;
     BeginPaint(hwnd, &ps);
     if (painter) {
-      DisplayList list = client.draw(now());
+      client.draw(now(), frame);
       Color bg = client.theme().palette().background;
-      if (!painter->paint(list, bg, dpi)) InvalidateRect(hwnd, nullptr, FALSE);  // device lost
+      const bool painted = painter->paint(frame, bg, dpi);
+      // The texts and their layouts go now; only the vector's storage waits for the next frame.
+      frame.commands.clear();
+      if (!painted) InvalidateRect(hwnd, nullptr, FALSE);  // device lost
       // From the first frame on, a program outside (a benchmark, a test) can tell that the window
       // shows its content.
       if (frames++ == 0) SetPropW(hwnd, kPaintedProperty, reinterpret_cast<HANDLE>(1));

@@ -115,11 +115,9 @@ class FakeClient : public win::WindowClient {
     ++pumps;
     pump_thread = GetCurrentThreadId();
   }
-  DisplayList draw(TimePoint) override {
+  void draw(TimePoint, DisplayList& into) override {
     ++draws;
-    DisplayList l;
-    l.commands.push_back(draw::Quad{{10, 10, 50, 30}, Color::hex(0x3366CC), {kBlack, 1, 4}, {}});
-    return l;
+    into.commands.assign({draw::Quad{{10, 10, 50, 30}, Color::hex(0x3366CC), {kBlack, 1, 4}, {}}});
   }
   std::optional<TimePoint> next_deadline() const override { return deadline; }
   std::string title() const override { return title_text; }
@@ -365,7 +363,8 @@ TEST_F(HostFixture, DpiChangeKeepsLogicalSizes) {
 TEST_F(HostFixture, PainterRecoversFromALostDevice) {
   open();
   win::Painter painter(hwnd, text);
-  DisplayList list = client.draw(Clock::now());
+  DisplayList list;
+  client.draw(Clock::now(), list);
   EXPECT_TRUE(painter.paint(list, kWhite, window->dpi()));
   painter.discard_device();
   EXPECT_TRUE(painter.paint(list, kWhite, window->dpi()));

@@ -29,7 +29,7 @@ class RuntimeClient : public WindowClient {
     runtime_.handle_event(event, now);
   }
   void pump(TimePoint now) override { runtime_.pump(now); }
-  DisplayList draw(TimePoint now) override { return runtime_.draw(now); }
+  void draw(TimePoint now, DisplayList& into) override { runtime_.draw(now, into); }
   std::optional<TimePoint> next_deadline() const override { return runtime_.next_deadline(); }
   std::string title() const override { return runtime_.title(); }
   Theme theme() const override { return runtime_.theme(); }

@@ -29,7 +29,9 @@ class WindowClient {
   virtual void handle_event(const Event& event, TimePoint now) = 0;
   // Delivers whatever woke the window (answered jobs, stream values, due timers).
   virtual void pump(TimePoint now) = 0;
-  virtual DisplayList draw(TimePoint now) = 0;
+  // Replaces the commands of `into` with the frame; the host hands in the same list every frame,
+  // so the frame reuses the previous one's storage.
+  virtual void draw(TimePoint now, DisplayList& into) = 0;
   virtual std::optional<TimePoint> next_deadline() const = 0;
   virtual std::string title() const = 0;
   virtual Theme theme() const = 0;
