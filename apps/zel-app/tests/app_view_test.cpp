@@ -6,6 +6,7 @@
 #include <array>
 
 #include "fake_backend.h"
+#include "fixture_world.h"
 #include "harness.h"
 #include "screen.h"
 #include "zel_app/app.h"
@@ -344,9 +345,10 @@ TEST(ContentPane, EachSectionWithOrWithoutItsData) {
 
 TEST(ContentPane, TheWheelOverAClosedPickListScrollsThePageAndChangesNothing) {
     // Personalize's taskbar tab, as the window opens it, with "Start Menu Layout" under the pointer.
-    zel_test::Harness h(std::string("personalize.taskbar"));
+    zel_test::Harness h(std::make_shared<zel_fixture::FixtureBackend>(), std::string("personalize.taskbar"));
     h.backend().clear_calls();
-    Screen s({h.app->window_width, 820}, app_theme(*h.app));
+    h.app->window_width = 840;  // one column of cards, taller than the pane
+    Screen s({840, 610}, app_theme(*h.app));
     s.show(app_view(*h.app));
     auto lists = zel_test::all_of<ui::PickList>(s.ui().root());
     ASSERT_FALSE(lists.empty());
@@ -436,7 +438,9 @@ TEST(MainWindow, TheSelectedSidebarItemIsScrolledIntoView) {
 }
 
 // The header holds its subtitle however many lines it takes (Streamline's wraps at 1160), and the
-// search box and the two buttons stand at the same place in every section, wide and compact.
+// search box and the two buttons stand at the same place in every section, wide and compact; in
+// the compact header the search box has its own line below the title and subtitle, so only its x
+// stays put there.
 TEST(MainWindow, HeaderControlsStandAtTheSamePlaceInEverySection) {
     for (float width : {1160.f, 840.f}) {
         SCOPED_TRACE(width);
@@ -452,12 +456,16 @@ TEST(MainWindow, HeaderControlsStandAtTheSamePlaceInEverySection) {
             std::array<ui::Rect, 3> controls = {s->ui().find(kGlobalSearchInput)->bounds(),
                                                 s->button("Refresh")->bounds(), s->button("Light theme")->bounds()};
             if (!first) first = controls;
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-                EXPECT_FLOAT_EQ(controls[i].x, (*first)[i].x) << i;
-                EXPECT_FLOAT_EQ(controls[i].y, (*first)[i].y) << i;
-            }
             ui::Rect header = *region(*s, kHeaderId);
             ui::Rect subtitle = *s->text_bounds(section_subtitle(section));
+            const bool compact = window_metrics(width).compact;
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                EXPECT_FLOAT_EQ(controls[i].x, (*first)[i].x) << i;
+                if (i == 0 && compact)
+                    EXPECT_GE(controls[i].y, subtitle.bottom());
+                else
+                    EXPECT_FLOAT_EQ(controls[i].y, (*first)[i].y) << i;
+            }
             some_subtitle_wraps |= subtitle.height > 12 * 1.3f + 0.5f;
             EXPECT_LE(subtitle.bottom(), header.bottom() + 0.01f);
             EXPECT_GE(header.height, window_metrics(width).header_height);

@@ -76,7 +76,7 @@ FakeBackend::FakeBackend() {
     personalization.apps_light = false;
     personalization.wallpaper_fit = win_api::WallpaperFit::Fill;
     wifi_networks = {win_api::WifiNetwork{"HomeNet", "WPA2-Personal", "Wireless", "GUID-1", 80, true, true, true, "HomeNet"},
-                     win_api::WifiNetwork{"Cafe", "Open", "Wireless", "GUID-1", 40, false, false, false}};
+                     win_api::WifiNetwork{"Cafe", "Open", "Wireless", "GUID-1", 40, false, false, false, ""}};
     proxy = win_api::ProxySettings{"proxy.local:8080", "<local>", "", false};
     bluetooth.radio_present = true;
     bluetooth.radio_on = true;

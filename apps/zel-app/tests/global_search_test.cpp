@@ -59,7 +59,8 @@ TEST(GlobalSearch, DynamicEntriesComeFromLoadedPagesAtMostEightNoIdTwice) {
     EXPECT_EQ(app.global_search_hits[0].entry.id, "services.WSearch");
 
     // Two networks of one name give one row, the better ranked.
-    h.backend().wifi_networks.push_back(win_api::WifiNetwork{"HomeNet", "WPA2", "Wireless 2", "GUID-2", 20, true});
+    h.backend().wifi_networks.push_back(
+        win_api::WifiNetwork{"HomeNet", "WPA2", "Wireless 2", "GUID-2", 20, true, false, false, ""});
     h.settle(request_section_data(app, LoadKind::NetworkTab, 0, false));
     h.send(Message::GlobalSearchChanged{"homenet"});
     auto hits = dynamic_search_entries(app);

@@ -249,7 +249,8 @@ TEST(PlanEditor, CleanDraftOneChangeAndSave) {
     p.h.send(Message::PlanDraftChanged{draft});
     Screen& dirty = p.show();
     EXPECT_TRUE(dirty.shows("You have unsaved plan changes."));
-    C::UpdatePowerPlanSettings expected{kBalancedGuid};
+    C::UpdatePowerPlanSettings expected;
+    expected.guid = kBalancedGuid;
     expected.dc_sleep_timeout_sec = 600;
     EXPECT_EQ(only(dirty.press("Save plan settings [Admin]")), Message(Message::Request{R::Elevated{expected}}));
 
@@ -334,15 +335,17 @@ TEST(PlanEditor, AReloadShowingAnotherPlanKeepsTheDraftForItsPlan) {
     EXPECT_TRUE(other.shows(kPlanDraftForOtherPlan));
     EXPECT_TRUE(other.shows("You have unsaved plan changes."));
     EXPECT_FALSE(enabled(other, "Save plan settings [Admin]"));
-    // Only the selector still takes a choice: the rows show the plan's own values and only read.
-    EXPECT_EQ(all_of<ui::PickList>(other.ui().root()).size(), 1u);
+    // Only the selector (and the new plan's template, below the editor) still take a choice: the
+    // rows show the plan's own values and only read.
+    EXPECT_EQ(all_of<ui::PickList>(other.ui().root()).size(), 2u);
     EXPECT_TRUE(all_of<ui::Slider>(other.ui().root()).empty());
 
     // Neither a stale edit nor a stale save moves the draft to the plan shown.
     PowerPlanDraft stale_edit = edited;
     stale_edit.dc_lid_action = 3;
     h.send(Message::PlanDraftChanged{stale_edit});
-    C::UpdatePowerPlanSettings stale_save{"8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C"};
+    C::UpdatePowerPlanSettings stale_save;
+    stale_save.guid = "8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C";
     stale_save.ac_display_timeout_sec = 0;
     h.backend().clear_calls();
     h.send(Message::Request{R::Elevated{stale_save}});
@@ -357,7 +360,7 @@ TEST(PlanEditor, AReloadShowingAnotherPlanKeepsTheDraftForItsPlan) {
     Screen& fresh = show();
     EXPECT_FALSE(fresh.shows(kPlanDraftForOtherPlan));
     EXPECT_TRUE(fresh.shows("No pending changes."));
-    EXPECT_EQ(all_of<ui::PickList>(fresh.ui().root()).size(), 9u);
+    EXPECT_EQ(all_of<ui::PickList>(fresh.ui().root()).size(), 10u);  // the selector, 8 rows, the template
 }
 
 // ---- Custom plans ----

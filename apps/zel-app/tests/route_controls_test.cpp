@@ -8,7 +8,9 @@
 
 #include <cxxabi.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -241,9 +243,22 @@ std::vector<Message> press(const App& app, float height, const Control& control)
 }
 
 // A chip restating the filter already chosen changes nothing, as a tab already shown does.
+// So does choosing the monitor, wallpaper or colour the page already shows as chosen.
 bool restates_state(const App& app, const Message& m) {
-    auto* chip = m.get_if<Message::ListFilterSelected>();
-    return chip && chip->label == app.list_filter;
+    if (auto* chip = m.get_if<Message::ListFilterSelected>()) return chip->label == app.list_filter;
+    if (auto* monitor = m.get_if<Message::SelectMonitor>()) {
+        auto shown = selected_monitor(app);
+        return shown && shown->id == monitor->id;
+    }
+    const PageSnapshot* page = section_page_data(app, Section::Personalize);
+    const auto* look = page && page->personalization ? &*page->personalization : nullptr;
+    if (auto* wallpaper = m.get_if<Message::WallpaperPathChanged>())
+        return look && wallpaper->text == app.wallpaper_path.value_or(look->wallpaper);
+    if (auto* colour = m.get_if<Message::SolidColorChanged>()) {
+        std::array<std::uint8_t, 3> chosen{colour->red, colour->green, colour->blue};
+        return look && chosen == app.solid_color.value_or(look->background_color);
+    }
+    return false;
 }
 
 }  // namespace

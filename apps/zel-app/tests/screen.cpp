@@ -6,7 +6,7 @@ Screen::Screen(ui::Size size, ui::Theme theme) : theme_(std::move(theme)) { ui_.
 
 void Screen::show(ui::Element root) { ui_.rebuild(std::move(root)); }
 
-ui::DisplayList Screen::draw() {
+const ui::DisplayList& Screen::draw() {
     last_ = ui_.draw(theme_, now_);
     return last_;
 }

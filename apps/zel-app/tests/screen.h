@@ -19,7 +19,7 @@ public:
     explicit Screen(ui::Size size = {1160, 820}, ui::Theme theme = ui::Theme::light());
 
     void show(ui::Element root);
-    ui::DisplayList draw();
+    const ui::DisplayList& draw();
     // Texts the last draw painted, in order.
     std::vector<std::string> texts();
     bool shows(std::string_view text) { return find_text(text) != nullptr; }

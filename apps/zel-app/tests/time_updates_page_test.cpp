@@ -233,7 +233,9 @@ TEST(ClockPanel, OffsetLocaleAndTheTimeZoneChoice) {
 }
 
 TEST(ClockPanel, ALongZoneNameEndsInAnEllipsisWithTheWholeNameAsTip) {
-    const std::string zone = "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
+    // Longer than any field width the panel gives it, as a zone name can be in other languages.
+    const std::string zone =
+        "(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna, Belgrade, Bratislava, Budapest, Ljubljana, Prague";
     int cut = 0;
     for (float width : {840.f, 1160.f}) {
         App app = time_app();
