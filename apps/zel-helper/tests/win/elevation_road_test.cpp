@@ -185,7 +185,7 @@ TEST_F(ElevationRoad, CommandsThatReachWindowsReportItsAnswers) {
     for (const char* name : {"MSSQL$SQLEXPRESS", "Bonjour Service"}) {
         std::string started = client(C::SetServiceState{name, true});
         EXPECT_EQ(started.rfind("RESPONSE 0 1 ", 0), 0u) << started;
-        EXPECT_NE(started.find("1060"), std::string::npos) << started;
+        EXPECT_NE(started.find("(0x80070424)"), std::string::npos) << started;  // ERROR_SERVICE_DOES_NOT_EXIST
     }
     // Wine ships no w32tm.exe: the start failure is reported, not a hang.
     std::string sync = client(C::SyncSystemTime{});
