@@ -117,6 +117,10 @@ ui::Task on(App& app, const Message::SaveDeadzonesTick&) {
         app.deadzones_dirty = false;
         app.deadzone_retry_at.reset();
         app.deadzone_retry_wait = {};
+        // The status line must not go on saying the save failed once it has worked.
+        if (already_reported && app.status && app.status->error && app.status->text &&
+            app.status->text->starts_with(kDeadzoneSaveFailed))
+            set_status(app, "Controller deadzones saved", false);
         return {};
     }
     // The edits stay unsaved and the Game Controllers tab says so until a save succeeds; the status
@@ -125,7 +129,7 @@ ui::Task on(App& app, const Message::SaveDeadzonesTick&) {
                                   ? kDeadzoneFirstRetryWait
                                   : std::min(app.deadzone_retry_wait * 2, kDeadzoneLongestRetryWait);
     app.deadzone_retry_at = now + app.deadzone_retry_wait;
-    if (!already_reported) set_status(app, "Controller deadzones could not be saved · " + *error, true);
+    if (!already_reported) set_status(app, std::string(kDeadzoneSaveFailed) + *error, true);
     return {};
 }
 

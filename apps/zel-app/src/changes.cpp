@@ -94,8 +94,9 @@ ui::Task begin_change(App& app, BackendRequest request) {
             app.wifi_password_reveal_pending = true;
         }
     }
-    // A confirmation says what its Confirm will do; another change makes that untrue.
-    app.pending_confirmation.reset();
+    // A confirmation says what its Confirm will do; another change can make that untrue. Opening
+    // something cannot, so the prompt stays for the user to come back to.
+    if (!request_leaves_settings(request)) app.pending_confirmation.reset();
     app.busy = true;
     if (section == Section::Audio) ++app.sound_meter_generation;
     ChangeFlags flags = change_flags(request);

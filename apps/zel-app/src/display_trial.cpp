@@ -106,7 +106,7 @@ ui::Task on(App& app, const Message::CloseRequested& m) {
         } else if (!app.deadzone_close_failure_shown) {
             // The edits would be lost: say so once and stay open; the next close request goes ahead.
             app.deadzone_close_failure_shown = true;
-            set_status(app, "Controller deadzones could not be saved · " + *error, true);
+            set_status(app, std::string(kDeadzoneSaveFailed) + *error, true);
             return {};
         }
     }

@@ -4,6 +4,7 @@
 
 #include "core_model/text.h"
 #include "update_handlers.h"
+#include "zel_app/kit/lists.h"
 #include "zel_app/streamline_preview.h"
 
 namespace zel_app {
@@ -248,7 +249,8 @@ ui::Task on(App& app, const Message::ListFilterSelected& m) {
 
 ui::Task on(App& app, const Message::PageSelected& m) {
     app.list_page = m.page;
-    return snap_to_top();
+    // Back to where the list starts, which for a list below other cards is not the page's top.
+    return ui::Task::scroll_to_start(kPagedListStart);
 }
 
 ui::Task on(App& app, const Message::ToggleAppDetails& m) {

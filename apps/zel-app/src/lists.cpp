@@ -105,4 +105,8 @@ Element pager_row(std::uint64_t total, std::uint64_t page, std::uint64_t pages) 
         .align_y(ui::Alignment::Center);
 }
 
+Element paged_list_head(std::uint64_t total, std::uint64_t page, std::uint64_t pages) {
+    return ui::container(pager_row(total, page, pages)).width(Length::fill()).id(kPagedListStart);
+}
+
 }  // namespace zel_app

@@ -1,4 +1,6 @@
 // Which section and tab are shown, and keeping the shown page's data current.
+#include <algorithm>
+
 #include "core_model/text.h"
 #include "update_handlers.h"
 #include "zel_app/jobs.h"
@@ -10,6 +12,54 @@ namespace {
 bool same_monitor(const std::optional<win_api::MonitorInfo>& a, const std::optional<win_api::MonitorInfo>& b) {
     if (a.has_value() != b.has_value()) return false;
     return !a || a->id == b->id;
+}
+
+// The pages' own review prompts name an item of the data they were opened from: when fresh data
+// no longer holds that item as shown, Confirm would act on something the user never reviewed.
+void recheck_review_prompts(App& app, LoadKey key, const PageSnapshot& data) {
+    if (key == section_key(Section::Apps)) {
+        if (app.pending_uninstall) {
+            const win_api::InstalledApp& shown = *app.pending_uninstall;
+            auto same = std::find_if(data.installed_apps.begin(), data.installed_apps.end(), [&](const auto& fresh) {
+                return fresh.id == shown.id && fresh.kind == shown.kind && fresh.display_name == shown.display_name &&
+                       fresh.uninstall_target == shown.uninstall_target;
+            });
+            std::optional<win_api::InstalledApp> rebuilt;
+            if (same != data.installed_apps.end()) select_uninstall_target(rebuilt, *same);
+            app.pending_uninstall = std::move(rebuilt);
+        }
+        if (app.pending_startup_removal) {
+            const win_api::StartupEntry& shown = *app.pending_startup_removal;
+            auto same = std::find_if(data.startup_entries.begin(), data.startup_entries.end(), [&](const auto& fresh) {
+                return fresh.id == shown.id && fresh.command == shown.command;
+            });
+            if (same == data.startup_entries.end()) app.pending_startup_removal.reset();
+            else app.pending_startup_removal = *same;
+        }
+    }
+    if (key == LoadKey{LoadKind::FirewallTasksTab, tab_byte(FirewallTasksTab::Firewall)} && app.pending_rule_deletion &&
+        !firewall_rule_exists(*app.pending_rule_deletion, data.firewall_rules))
+        app.pending_rule_deletion.reset();
+    if (key == section_key(Section::Power) && app.power_form.pending_plan_deletion &&
+        !power_plan_exists(*app.power_form.pending_plan_deletion, data.power_plans))
+        app.power_form.pending_plan_deletion.reset();
+}
+
+// Restoring all tracked settings still means the same settings, or removing an app still finds it
+// installed.
+bool streamline_prompt_still_holds(const BackendRequest& request, const win_api::StreamlineInspection& inspection) {
+    if (const auto* revert = request.get_if<BackendRequest::RevertStreamline>()) {
+        std::vector<core_model::StreamlineTweakId> tracked;
+        for (const auto& state : inspection.tweaks)
+            if (state.baseline) tracked.push_back(state.tweak_id);
+        return tracked == revert->tweaks;
+    }
+    if (const auto* removal = request.get_if<BackendRequest::RemoveAppPackage>()) {
+        return std::any_of(inspection.packages.begin(), inspection.packages.end(), [&](const auto& package) {
+            return package.package_family == removal->package_id && package.installed_known && package.installed;
+        });
+    }
+    return false;
 }
 
 }  // namespace
@@ -177,8 +227,14 @@ ui::Task on(App& app, const Message::PageLoaded& m) {
         return {};
     }
     const SharedSnapshot& snapshot = load.result.value();
-    // A confirmation was worded from the data this snapshot replaces: it no longer says what Confirm does.
-    if (app.pending_confirmation && stored_load_key(app.pending_confirmation->key) == key) app.pending_confirmation.reset();
+    // A confirmation was worded from the data this snapshot replaces: it no longer says what Confirm
+    // does, unless it is one of Streamline's, which are checked against the new data (the page
+    // reloads whenever its sidebar item is pressed).
+    if (app.pending_confirmation && stored_load_key(app.pending_confirmation->key) == key &&
+        !(key == streamline_inspection_key() &&
+          streamline_prompt_still_holds(app.pending_confirmation->request, snapshot->streamline_inspection)))
+        app.pending_confirmation.reset();
+    recheck_review_prompts(app, key, *snapshot);
     if (snapshot->diagnostics && !app.hosts_dirty) app.hosts_editor = ui::EditorContent(snapshot->diagnostics->hosts_content);
     if (key == LoadKey{LoadKind::NetworkTab, tab_byte(NetworkTab::Proxy)} && !app.proxy_draft_dirty)
         app.proxy_draft = snapshot->proxy;

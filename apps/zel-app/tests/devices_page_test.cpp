@@ -12,6 +12,8 @@
 #include "zel_app/devices_page.h"
 #include "zel_app/kit/filters.h"
 #include "zel_app/pages.h"
+#include "zel_app/theme.h"
+#include "zel_app/view.h"
 
 using namespace zel_app;
 using namespace std::chrono_literals;
@@ -620,6 +622,40 @@ TEST(DevicesPage, FailingDeadzoneSaveIsReportedOnceAndRetriedWithGrowingWaits) {
     h.send(Message::DeadzoneChanged{"winmm:0", 0, 32});
     h.send(Message::SaveDeadzonesTick{});
     EXPECT_EQ(zel_test::status_text(app).rfind("Controller deadzones could not be saved · ", 0), 0u);
+}
+
+// Once a save works, the status line no longer says the deadzones could not be saved: it says they
+// were; a report that has since replaced the failure is left alone.
+TEST(DevicesPage, ADeadzoneSaveThatWorksAfterAFailureClearsTheFailureFromTheStatusLine) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another report replaced it" : "the failure still shows");
+        auto world = std::make_shared<CountingBackend>();
+        Harness h(world, std::nullopt);
+        App& app = *h.app;
+        app.section = Section::Devices;
+        app.devices_tab = DevicesTab::GameControllers;
+        const auto path = world->controller_deadzones_path();
+        std::filesystem::create_directories(path);
+        h.send(Message::DeadzoneChanged{"winmm:0", 0, 30});
+        h.send(Message::SaveDeadzonesTick{});
+        ASSERT_TRUE(zel_test::status_is_error(app));
+        if (replaced) h.send(Message::Request{R::SetTypingOption{true, false}});
+        const std::string before = zel_test::status_text(app);
+
+        std::filesystem::remove(path);
+        h.send(Message::DeadzoneChanged{"winmm:0", 0, 31});
+        h.send(Message::SaveDeadzonesTick{});
+        ASSERT_FALSE(app.deadzones_dirty);
+        Screen window({1160, 820}, app_theme(app));
+        window.show(app_view(app));
+        if (replaced) {
+            EXPECT_EQ(zel_test::status_text(app), before);
+        } else {
+            EXPECT_FALSE(zel_test::status_is_error(app));
+            EXPECT_TRUE(window.shows("Controller deadzones saved"));
+            EXPECT_FALSE(window.shows(before));
+        }
+    }
 }
 
 TEST(DevicesPage, DeadzoneSaveFailureIsShownOnTheTabUntilASaveSucceeds) {

@@ -5,6 +5,7 @@
 
 #include "core_model/settings_catalog.h"
 #include "harness.h"
+#include "zel_app/kit/lists.h"
 #include "zel_app/streamline_preview.h"
 
 using namespace zel_app;
@@ -242,7 +243,9 @@ TEST(ListState, ToolbarPagerAndExpandedRows) {
     App& app = *h.app;
     h.send(Message::PageSelected{3});
     EXPECT_EQ(app.list_page, 3u);
-    EXPECT_EQ(h.effects.snapped.back(), "domain-content");
+    // Back to where the list starts (PagedLists.APageChangeShowsTheListFromItsStart shows where).
+    ASSERT_FALSE(h.effects.revealed.empty());
+    EXPECT_EQ(h.effects.revealed.back(), kPagedListStart);
     h.send(Message::ListFilterSelected{"Running"});
     EXPECT_EQ(app.list_page, 0u);
     h.send(Message::PageSelected{2});

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "screen.h"
+
 namespace zel_test {
 
 using zel_app::Message;
@@ -93,8 +95,10 @@ std::vector<Message> Harness::run(ui::Task task) {
             effects.focused.push_back(focus->id);
         } else if (auto* snap = std::get_if<ui::task::SnapTo>(&action)) {
             effects.snapped.push_back(snap->id);
+            effects.scrolls.push_back(action);
         } else if (auto* reveal = std::get_if<ui::task::ScrollIntoView>(&action)) {
             effects.revealed.push_back(reveal->id);
+            effects.scrolls.push_back(action);
         }
     }
     return answers;
@@ -132,5 +136,17 @@ std::uint64_t generation_of(const zel_app::App& app, zel_app::LoadKey key) {
 
 std::string status_text(const zel_app::App& app) { return app.status && app.status->text ? *app.status->text : ""; }
 bool status_is_error(const zel_app::App& app) { return app.status && app.status->error; }
+
+void apply_scrolls(Screen& window, Effects& effects) {
+    for (const auto& action : effects.scrolls) {
+        if (const auto* snap = std::get_if<ui::task::SnapTo>(&action)) {
+            window.ui().snap_to(snap->id, snap->relative_y);
+        } else if (const auto* reveal = std::get_if<ui::task::ScrollIntoView>(&action)) {
+            if (reveal->start) window.ui().scroll_to_start(reveal->id);
+            else window.ui().scroll_into_view(reveal->id);
+        }
+    }
+    effects.scrolls.clear();
+}
 
 }  // namespace zel_test

@@ -25,7 +25,13 @@ struct Effects {
     std::vector<std::string> focused;
     std::vector<std::string> snapped;
     std::vector<std::string> revealed;  // scrolled into view
+    // Every scroll request in order, whole, for a window to carry out (`apply_scrolls`).
+    std::vector<ui::TaskAction> scrolls;
 };
+
+class Screen;
+// Carries out the recorded scroll requests on the window, in order, and forgets them.
+void apply_scrolls(Screen& window, Effects& effects);
 
 class Harness {
 public:

@@ -9,9 +9,11 @@
 #include "screen.h"
 #include "core_model/shared_rules.h"
 #include "zel_app/app.h"
+#include "zel_app/kit/lists.h"
 #include "zel_app/kit/rows.h"
 #include "zel_app/overview_page.h"
 #include "zel_app/pages.h"
+#include "zel_app/theme.h"
 #include "zel_app/view.h"
 
 using namespace zel_app;
@@ -647,6 +649,55 @@ TEST(EnvironmentTab, CredentialsPageAtSixtyThroughUpdate) {
     h.send(Message::ListSearchChanged{""});
     h.send(Message::PageSelected{2});
     EXPECT_TRUE(disabled(*shown(), "Next ›"));
+}
+
+// "Next ›" under a list brings the next page's start into view, the window's scroll requests
+// carried out: the credential list, below both variable editors, stays in view; a list at the top
+// of its page (the services) goes back to the page's top.
+TEST(PagedLists, APageChangeShowsTheListFromItsStart) {
+    struct Case {
+        const char* route;
+        const char* pager;
+        bool page_top;
+    };
+    const Case cases[] = {
+        {"overview.credentials", "136 results · Page 2 of 3", false},
+        {"services.scm", "300 results · Page 2 of 5", true},
+    };
+    for (const Case& c : cases) {
+        auto machine = std::make_shared<zel_fixture::FixtureBackend>();
+        for (int i = 0; i < 130; ++i) {
+            std::string n = std::to_string(1000 + i);
+            machine->credentials.push_back(win_api::CredentialEntry{"target-" + n, "user-" + n, "Generic", "Local machine"});
+        }
+        zel_test::Harness h(machine, std::string(c.route));
+        Screen s({1160, 820}, app_theme(*h.app));
+        s.show(app_view(*h.app));
+        s.ui().snap_to(kDomainContent, 1);  // down to the pager under the list
+        std::vector<ui::Button*> next;
+        for (ui::Button* b : zel_test::all_of<ui::Button>(s.ui().find(kDomainContent)))
+            if (zel_test::first_text(b) == "Next ›") next.push_back(b);
+        ASSERT_EQ(next.size(), 2u) << c.route;
+        std::vector<ui::AnyMessage> sent;
+        auto now = ui::TimePoint{} + std::chrono::hours(1);
+        s.ui().handle_event(ui::mouse::Moved{next.back()->bounds().center()}, now, sent);
+        s.ui().handle_event(ui::mouse::Pressed{ui::MouseButton::Left}, now, sent);
+        s.ui().handle_event(ui::mouse::Released{ui::MouseButton::Left}, now, sent);
+        ASSERT_EQ(sent.size(), 1u) << c.route;
+        h.send(*sent.front().get<Message>());
+        s.show(app_view(*h.app));
+        zel_test::apply_scrolls(s, h.effects);
+
+        auto* pane = dynamic_cast<ui::Scrollable*>(s.ui().find(kDomainContent));
+        ui::Widget* head = s.ui().find(kPagedListStart);
+        ASSERT_TRUE(pane && head) << c.route;
+        EXPECT_EQ(zel_test::first_text(head), c.pager);
+        ui::Rect view = pane->bounds(), start = head->bounds();
+        EXPECT_GE(start.y, view.y) << c.route;
+        EXPECT_LE(start.bottom(), view.bottom()) << c.route;
+        if (c.page_top) EXPECT_EQ(pane->offset(), 0) << c.route;
+        else EXPECT_GT(pane->offset(), 1000) << c.route;
+    }
 }
 
 // The temporary-folder clean-up's refusal reaches the status line as the error it is.

@@ -65,7 +65,10 @@ void Runtime::rebuild() {
   for (auto& op : pending_ops_) {
     if (auto* f = std::get_if<task::FocusInput>(&op)) ui_.focus(f->id);
     if (auto* s = std::get_if<task::SnapTo>(&op)) ui_.snap_to(s->id, s->relative_y);
-    if (auto* s = std::get_if<task::ScrollIntoView>(&op)) ui_.scroll_into_view(s->id);
+    if (auto* s = std::get_if<task::ScrollIntoView>(&op)) {
+      if (s->start) ui_.scroll_to_start(s->id);
+      else ui_.scroll_into_view(s->id);
+    }
   }
   pending_ops_.clear();
 }

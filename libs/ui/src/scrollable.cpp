@@ -40,6 +40,14 @@ void Scrollable::reveal(Rect placed) {
   s->pending_scroll = target;
 }
 
+void Scrollable::reveal_start(Rect placed) {
+  auto* s = state<ScrollableState>();
+  if (!s) return;
+  float top = placed.y - (bounds_.y - offset());
+  s->pending_snap.reset();
+  s->pending_scroll = top + std::min(placed.height, bounds_.height) <= bounds_.height ? 0.f : top;
+}
+
 void Scrollable::place(PlaceContext& ctx, Point origin) {
   bounds_ = {origin.x + offset_.x, origin.y + offset_.y, bounds_size_.width, bounds_size_.height};
   if (auto* s = state<ScrollableState>()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <unordered_map>
 
 #include "ui/widgets.h"
@@ -231,14 +232,30 @@ void UserInterface::scroll_to(std::string_view id, float offset_y) {
   replace();
 }
 
-void UserInterface::scroll_into_view(std::string_view id) {
+namespace {
+
+// The nearest scrollable around the widget with this id, and the widget.
+std::pair<Scrollable*, Widget*> scrollable_around(Widget* root, std::string_view id) {
   std::vector<Widget*> path;
-  if (id.empty() || !path_to(root_.get(), id, path)) return;
+  if (id.empty() || !path_to(root, id, path)) return {nullptr, nullptr};
   for (auto it = path.rbegin() + 1; it != path.rend(); ++it)
-    if (auto* scrollable = dynamic_cast<Scrollable*>(*it)) {
-      scrollable->reveal(path.back()->bounds());
-      break;
-    }
+    if (auto* scrollable = dynamic_cast<Scrollable*>(*it)) return {scrollable, path.back()};
+  return {nullptr, path.back()};
+}
+
+}  // namespace
+
+void UserInterface::scroll_into_view(std::string_view id) {
+  auto [scrollable, widget] = scrollable_around(root_.get(), id);
+  if (!scrollable) return;
+  scrollable->reveal(widget->bounds());
+  replace();
+}
+
+void UserInterface::scroll_to_start(std::string_view id) {
+  auto [scrollable, widget] = scrollable_around(root_.get(), id);
+  if (!scrollable) return;
+  scrollable->reveal_start(widget->bounds());
   replace();
 }
 

@@ -148,3 +148,31 @@ TEST(RetainedState, ScrollIntoViewShowsTheWidgetWithTheLeastMove) {
   w.ui.scroll_into_view("no-such-item");
   EXPECT_FLOAT_EQ(s->offset(), kept);
 }
+
+// Scrolling to a widget's start: the content's top when the widget shows whole there, else the
+// widget's top at the view's top, wherever the view stood before.
+TEST(RetainedState, ScrollToStartShowsWhereTheWidgetBegins) {
+  Window w;
+  Column list;
+  for (int i = 0; i < 20; ++i) list.push(container(space(Length(10), Length(50))).id("item" + std::to_string(i)));
+  w.show(column(space(Length(10), Length(40)), scrollable(std::move(list)).height(Length(120)).id("list")));
+  auto* s = first_of_kind<Scrollable>(w.ui.root());
+  ASSERT_NE(s, nullptr);
+  struct Step {
+    float from;
+    const char* id;
+    float offset;
+  };
+  const Step steps[] = {
+      {600, "item1", 0},     // whole at the content's top (50..100 in a view of 120)
+      {600, "item2", 100},   // cut there: its top goes to the view's top
+      {0, "item9", 450},     // below the view
+      {430, "item9", 450},   // already in view, still brought to the top
+      {0, "item19", 880},    // the last one: as far as the content goes
+  };
+  for (const Step& step : steps) {
+    w.ui.scroll_to("list", step.from);
+    w.ui.scroll_to_start(step.id);
+    EXPECT_FLOAT_EQ(s->offset(), step.offset) << step.id << " from " << step.from;
+  }
+}

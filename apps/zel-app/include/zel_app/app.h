@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -266,6 +267,7 @@ void clear_transient_state(App& app);
 inline constexpr const char* kFinishCurrentChange = "Finish the current change before opening another setting.";
 inline constexpr const char* kSettingUnavailable = "This setting is unavailable in this version of Quorvane.";
 inline constexpr const char* kFirewallRuleNameTaken = "A firewall rule already uses that name.";
+inline constexpr std::string_view kDeadzoneSaveFailed = "Controller deadzones could not be saved · ";
 inline constexpr const char* kCloseDuringUpdatePrompt =
     "Windows updates are still being installed. Closing the window does not stop the installation, which goes on "
     "in the background. Close anyway?";

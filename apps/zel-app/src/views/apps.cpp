@@ -87,7 +87,7 @@ Element paged_list(const App& app, const std::vector<const T*>& rows, std::optio
     PageWindow window = page_window(rows.size(), app.list_page);
     ui::Column list = ui::column().spacing(8).width(Length::fill());
     if (rows.empty() && empty_notice) list.push(empty_state(std::move(*empty_notice)));
-    list.push(pager_row(rows.size(), window.page, window.pages));
+    list.push(paged_list_head(rows.size(), window.page, window.pages));
     for (std::size_t i = window.begin; i < window.end; ++i) list.push(card(*rows[i]));
     list.push(pager_row(rows.size(), window.page, window.pages));
     return list;

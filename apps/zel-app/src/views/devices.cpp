@@ -179,7 +179,7 @@ ui::Element device_manager_tab(const App& app, const PageSnapshot& data) {
     auto matches = collect_matching_devices(data.devices, app, lowered_list_query(app));
     PageWindow window = page_window(matches.size(), app.list_page);
     ui::Column column = ui::column(list_toolbar(app, "Search devices", {"All", "Problems", "Disabled"}),
-                                   pager_row(matches.size(), window.page, window.pages))
+                                   paged_list_head(matches.size(), window.page, window.pages))
                             .spacing(8);
     for (std::size_t i = window.begin; i < window.end; ++i) column.push(device_row(app, *matches[i]));
     column.push(pager_row(matches.size(), window.page, window.pages));
@@ -354,7 +354,7 @@ ui::Element mouse_touchpad_tab(const App& app, const PageSnapshot& data) {
 ui::Element printers_tab(const App& app, const PageSnapshot& data) {
     if (data.printers.empty()) return empty_state("No printers available");
     PageWindow window = page_window(data.printers.size(), app.list_page);
-    ui::Column column = ui::column(pager_row(data.printers.size(), window.page, window.pages)).spacing(8);
+    ui::Column column = ui::column(paged_list_head(data.printers.size(), window.page, window.pages)).spacing(8);
     for (std::size_t i = window.begin; i < window.end; ++i) column.push(printer_row(app, data.printers[i]));
     column.push(pager_row(data.printers.size(), window.page, window.pages));
     return column;

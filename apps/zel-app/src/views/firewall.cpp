@@ -181,7 +181,7 @@ ui::Element firewall_tab(const App& app, const PageSnapshot& data) {
 
     std::vector<const win_api::FirewallRule*> matches = collect_matching_rules(data.firewall_rules, app, lowered_list_query(app));
     PageWindow window = page_window(matches.size(), app.list_page);
-    ui::Column list = ui::column(pager_row(matches.size(), window.page, window.pages)).spacing(8);
+    ui::Column list = ui::column(paged_list_head(matches.size(), window.page, window.pages)).spacing(8);
     for (std::size_t i = window.begin; i < window.end; ++i) list.push(rule_row(*matches[i], can_act));
     list.push(pager_row(matches.size(), window.page, window.pages));
     tab.push(std::move(list));

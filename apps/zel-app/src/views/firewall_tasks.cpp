@@ -71,7 +71,7 @@ ui::Element scheduled_tasks_view(const App& app, const PageSnapshot& data) {
     std::vector<const win_api::ScheduledTask*> matches = collect_matching_tasks(data.scheduled_tasks, app, lowered_list_query(app));
     PageWindow window = page_window(matches.size(), app.list_page);
     ui::Column page = ui::column(list_toolbar(app, "Search tasks", {"All", "Ready", "Running", "Disabled"}),
-                                 pager_row(matches.size(), window.page, window.pages))
+                                 paged_list_head(matches.size(), window.page, window.pages))
                           .spacing(8);
     for (std::size_t i = window.begin; i < window.end; ++i) page.push(task_card(app, *matches[i]));
     page.push(pager_row(matches.size(), window.page, window.pages));

@@ -245,7 +245,7 @@ Element environment_credentials_tab(const App& app, const PageSnapshot& data) {
         credentials.push(body_text("No matching credentials."));
     } else {
         PageWindow window = page_window(matches.size(), app.list_page);
-        credentials.push(pager_row(matches.size(), window.page, window.pages));
+        credentials.push(paged_list_head(matches.size(), window.page, window.pages));
         for (std::size_t i = window.begin; i < window.end; ++i) {
             credentials.push(divider());
             credentials.push(credential_row(app, *matches[i]));

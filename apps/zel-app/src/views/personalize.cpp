@@ -486,7 +486,7 @@ Element fonts_tab(const App& app, const PageSnapshot& data) {
     std::vector<FontMatch> matches = collect_matching_fonts(data.fonts, data.font_families, query);
     PageWindow window = page_window(matches.size(), app.list_page);
     std::span<const FontMatch> shown(matches.data() + window.begin, window.end - window.begin);
-    return ui::column(list_toolbar(app, "Search fonts", {}), pager_row(matches.size(), window.page, window.pages),
+    return ui::column(list_toolbar(app, "Search fonts", {}), paged_list_head(matches.size(), window.page, window.pages),
                       grid(font_grid_columns(app.window_width), font_preview_card(shown, kPageSize), 10),
                       pager_row(matches.size(), window.page, window.pages))
         .spacing(14);

@@ -179,7 +179,7 @@ ui::Element services_view(const App& app, const PageSnapshot& data) {
     bool wide = content_width(app.window_width) >= kTwoColumnWidth;
 
     ui::Column page = ui::column(list_toolbar(app, "Search services", {"All", "Running", "Stopped"}),
-                                 pager_row(matches.size(), window.page, window.pages))
+                                 paged_list_head(matches.size(), window.page, window.pages))
                           .spacing(8);
     for (std::size_t i = window.begin; i < window.end; ++i) page.push(service_card(app, *matches[i], inspection, wide));
     page.push(pager_row(matches.size(), window.page, window.pages));

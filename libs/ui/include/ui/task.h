@@ -61,6 +61,9 @@ struct SnapTo {
 // Scrolls the nearest scrollable around the widget with this id just enough to show it whole.
 struct ScrollIntoView {
   std::string id;
+  // Show where the widget begins instead: the content's top when the widget shows whole there,
+  // otherwise the widget's top at the top of the view.
+  bool start = false;
 };
 }  // namespace task
 
@@ -103,6 +106,7 @@ class Task {
     return Task(task::SnapTo{std::move(id), relative_y});
   }
   static Task scroll_into_view(std::string id) { return Task(task::ScrollIntoView{std::move(id)}); }
+  static Task scroll_to_start(std::string id) { return Task(task::ScrollIntoView{std::move(id), true}); }
 
   const std::vector<TaskAction>& actions() const { return actions_; }
   std::vector<TaskAction>& actions() { return actions_; }

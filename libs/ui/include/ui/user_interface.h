@@ -52,6 +52,9 @@ class UserInterface {
   // Scrolls the nearest scrollable holding the widget with this id so that the widget shows whole
   // (its top first when it is taller than the view); nothing moves when it already shows.
   void scroll_into_view(std::string_view id);
+  // Scrolls that scrollable to the content's top when the widget shows whole there, otherwise so
+  // that the widget's top is at the top of the view.
+  void scroll_to_start(std::string_view id);
 
   void set_clipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
   Widget* root() const { return root_.get(); }

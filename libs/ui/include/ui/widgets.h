@@ -738,6 +738,9 @@ class Scrollable : public Widget {
   // Asks for the least scroll, applied at the next placement, that shows this rectangle (placed
   // bounds of something inside) whole, or its top when it is taller than the view.
   void reveal(Rect placed);
+  // Asks for the content's top when this rectangle shows whole there, else for its top at the top
+  // of the view.
+  void reveal_start(Rect placed);
 
  private:
   Rect rail_bounds() const;

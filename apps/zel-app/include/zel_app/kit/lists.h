@@ -51,4 +51,9 @@ std::string_view chip_tooltip(std::string_view label);
 // exists.
 ui::Element pager_row(std::uint64_t total, std::uint64_t page, std::uint64_t pages);
 
+// The pager above a paged list, marked `kPagedListStart`: a page change scrolls back to it, since
+// a list need not stand at the top of its page.
+inline constexpr const char* kPagedListStart = "paged-list-start";
+ui::Element paged_list_head(std::uint64_t total, std::uint64_t page, std::uint64_t pages);
+
 }  // namespace zel_app
