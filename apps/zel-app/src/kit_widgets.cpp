@@ -171,6 +171,10 @@ Element section_card(Element content) {
 
 ui::Text body_text(std::string text) { return secondary(std::move(text)); }
 
+ui::Text refusal_text(std::string sentence) {
+    return ui::text(std::move(sentence)).size(12).line_height(1.3f).style(danger_text_style);
+}
+
 float content_width(float window_width) {
     float width = window_width - 232.0f - 1.0f - 48.0f - 16.0f;
     // Written so that a width that is not a number also takes the floor.

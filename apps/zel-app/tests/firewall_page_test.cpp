@@ -271,6 +271,54 @@ TEST(FirewallRuleForm, CreateRequestFromTheDraft) {
     EXPECT_EQ(only(p.show().press("Hide new rule")), Message(Message::ToggleNewRuleForm{}));
 }
 
+// Typed through the update, a draft the rules refuse anywhere (ports, application, a missing name)
+// leaves "Create rule [Admin]" disabled with their sentence under the form; the untouched form only
+// disables it, and an accepted draft reaches the helper.
+TEST(FirewallRuleForm, TheWholeDraftIsCheckedAndARefusalSaysWhy) {
+    auto draft = [](std::string name, std::string ports, std::string protocol = "TCP", std::string application = "") {
+        return FirewallRuleDraft{std::move(name), std::move(ports), std::move(application), "", "Inbound", "Allow",
+                                 std::move(protocol)};
+    };
+    struct Case {
+        FirewallRuleDraft draft;
+        std::optional<std::string> sentence;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {draft("Web", "80,,443"), "empty item in the port list", false},
+        {draft("Web", "80,"), "empty item in the port list", false},
+        {draft("Web", "80,*"), "invalid port number: *", false},
+        {draft("Web", "10-5"), "invalid port range: 10-5", false},
+        {draft("Web", "0"), "port 0 is invalid", false},
+        {draft("Web", "", "TCP", "C:\\a\tb.exe"), "invalid application path", false},
+        {draft("", "80"), "firewall rule name must be 1..=128 visible characters", false},
+        {draft("", ""), std::nullopt, false},
+        {draft("Web", "80,,443", "Any"), std::nullopt, true},  // Any sends no ports
+        {draft("Quorvane web", " 80, 443 "), std::nullopt, true},
+    };
+    std::vector<std::string> sentences;
+    for (const Case& c : cases)
+        if (c.sentence) sentences.push_back(*c.sentence);
+    FirewallPage p;
+    p.h.send(Message::ToggleNewRuleForm{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.draft.name + " | " + c.draft.local_ports + " | " + c.draft.protocol);
+        p.h.send(Message::FirewallRuleDraftChanged{c.draft});
+        ASSERT_EQ(p.h.app->new_rule_draft, c.draft);
+        Screen& s = p.show();
+        EXPECT_EQ(enabled(s, "Create rule [Admin]"), c.enabled);
+        EXPECT_EQ(zel_test::count_any(s, sentences), c.sentence ? 1u : 0u);
+        if (c.sentence) {
+            EXPECT_TRUE(s.shows(*c.sentence));
+        }
+    }
+    auto pressed = only(p.show().press("Create rule [Admin]"));
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(*pressed, elevated(C::CreateFirewallRule{"Quorvane web", "Inbound", "Allow", "TCP", "80, 443", "", ""}));
+    p.h.send(*pressed);
+    EXPECT_EQ(p.h.backend().count("bridge_run_admin_command CreateFirewallRule"), 1u);
+}
+
 TEST(FirewallRuleForm, PortsFieldFollowsTheProtocolAndPickListsEditTheDraft) {
     FirewallPage p;
     p.h.app->new_rule_form_open = true;

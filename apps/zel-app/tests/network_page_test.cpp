@@ -348,7 +348,8 @@ TEST(AdaptersDnsTab, CustomDnsListIsSplitValidatedAndExplained) {
     const Case cases[] = {
         {"1.1.1.1, 8.8.8.8", {"1.1.1.1", "8.8.8.8"}, nullptr},
         {"2606:4700:4700::1111", {"2606:4700:4700::1111"}, nullptr},
-        {"1.1.1.1,", {}, "invalid IP address in DNS list: "},
+        {"1.1.1.1,", {}, "empty item in the DNS list"},
+        {",1.1.1.1", {}, "empty item in the DNS list"},
         {"1.1.1.1,1.0.0.1,8.8.8.8,8.8.4.4,9.9.9.9", {}, "at most 4 DNS servers allowed"},
         {"dns.example", {}, "invalid IP address in DNS list: dns.example"},
         // Servers that cannot answer are refused with the reason before anything is sent.
@@ -380,7 +381,7 @@ TEST(AdaptersDnsTab, CustomDnsListIsSplitValidatedAndExplained) {
         auto danger = std::count_if(texts.begin(), texts.end(),
                                     [](const std::string& t) {
                                         return t.starts_with("invalid") || t.starts_with("at most") ||
-                                               t.starts_with("DNS server ");
+                                               t.starts_with("DNS server ") || t.starts_with("empty item");
                                     });
         EXPECT_EQ(danger, c.error ? 1 : 0);
     }
@@ -405,6 +406,9 @@ TEST(AdaptersDnsTab, StaticIpv4FormBuildsItsCommandOrExplainsTheRefusal) {
          "IPv4 address 192.168.1.255 is the broadcast address of 192.168.1.0/24"},
         {{"10.0.0.5", "10.0.0.5", 24}, std::nullopt, "IPv4 gateway 10.0.0.5 is the adapter's own address"},
         {{"10.0.0.5", "10.1.0.1", 24}, std::nullopt, "IPv4 gateway 10.1.0.1 is outside the subnet 10.0.0.0/24"},
+        // A /32 address reaches its gateway on-link, outside its subnet.
+        {{"203.0.113.7", "203.0.113.1", 32}, C::SetStaticIpv4{9, "203.0.113.7", 32, "203.0.113.1"}, nullptr},
+        {{"203.0.113.7", "127.0.0.1", 32}, std::nullopt, "IPv4 gateway 127.0.0.1 is a loopback address"},
         {{"", "", 24}, std::nullopt, nullptr},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "fixture_world.h"
 #include "harness.h"
+#include "page_test_support.h"
 #include "screen.h"
 #include "core_model/shared_rules.h"
 #include "zel_app/app.h"
@@ -210,6 +211,61 @@ TEST(OverviewPage, RenameButtonFollowsTheValidator) {
     EXPECT_EQ(s->press("Save name [Admin]"), Messages{request(elevated(core_model::AdminCommand::RenameComputer{"NEW-PC"}))});
     app.busy = true;
     EXPECT_FALSE(rename_computer_message(app, sample_info()));
+}
+
+namespace {
+
+// One draft typed into a form and what the form then shows: the rules' sentence, or none.
+struct TypedCase {
+    std::vector<Message> typing;
+    std::optional<std::string> sentence;
+    bool enabled;  // the form's button
+};
+
+// Types each draft through the update and checks the drawn window: the button's state and exactly
+// the expected sentence painted. The last draft, accepted, is then sent and reaches the helper.
+void expect_typed_refusals(zel_test::Harness& h, const std::vector<TypedCase>& cases, std::string_view button,
+                           std::string_view command) {
+    std::vector<std::string> sentences;
+    for (const TypedCase& c : cases)
+        if (c.sentence) sentences.push_back(*c.sentence);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        for (const Message& m : cases[i].typing) h.send(m);
+        auto s = show(app_view(*h.app), h.app->window_width);
+        EXPECT_EQ(disabled(*s, button), !cases[i].enabled);
+        EXPECT_EQ(zel_test::count_any(*s, sentences), cases[i].sentence ? 1u : 0u);
+        if (cases[i].sentence) {
+            EXPECT_TRUE(s->shows(*cases[i].sentence));
+        }
+    }
+    ASSERT_TRUE(cases.back().enabled);
+    auto sent = show(app_view(*h.app), h.app->window_width)->press(button);
+    ASSERT_EQ(sent.size(), 1u);
+    h.send(sent[0]);
+    EXPECT_EQ(h.backend().count("bridge_run_admin_command " + std::string(command)), 1u);
+}
+
+}  // namespace
+
+// Typed through the update, a name the rules refuse disables "Save name [Admin]" with their sentence
+// under the field; an emptied field, or the PC's own name in any letter case, only disables it.
+TEST(OverviewPage, RefusedRenameSaysWhyUnderTheField) {
+    zel_test::Harness h(std::string("overview.system"));
+    const std::string letters = "PC name must be 1..=15 ASCII letters, digits, or hyphens";
+    auto typed = [](std::string name) { return std::vector<Message>{Message::ComputerNameChanged{std::move(name)}}; };
+    expect_typed_refusals(h,
+                          {
+                              {typed("12345"), "PC name cannot be only digits", false},
+                              {typed("NEW_PC"), letters, false},
+                              {typed("-NEWPC"), letters, false},
+                              {typed("ABCDEFGHIJKLMNOP"), letters, false},
+                              {typed(""), std::nullopt, false},
+                              {typed("   "), std::nullopt, false},
+                              {typed(" desk-1 "), std::nullopt, false},
+                              {typed("NEW-PC"), std::nullopt, true},
+                          },
+                          "Save name [Admin]", "RenameComputer");
 }
 
 // ---- Storage Cleanup ---------------------------------------------------------------------------
@@ -592,6 +648,51 @@ TEST(EnvironmentTab, SaveButtons) {
     EXPECT_EQ(save_user_env_message(app), request(BackendRequest::SetUserEnvVar{"EDITOR", std::string(" vim ")}));
     auto s = show(environment_credentials_tab(app, env_data()));
     EXPECT_EQ(s->press("Save"), Messages{*save_user_env_message(app)});
+}
+
+// Typed through the update, a system variable the rules refuse disables "Save [Admin]" with their
+// sentence under the form; an empty form only disables it.
+TEST(EnvironmentTab, RefusedSystemVariableSaysWhyUnderTheForm) {
+    zel_test::Harness h(std::string("overview.credentials"));
+    auto typed = [](std::string name, std::string value) {
+        return std::vector<Message>{Message::SystemEnvNameChanged{std::move(name)},
+                                    Message::SystemEnvValueChanged{std::move(value)}};
+    };
+    expect_typed_refusals(
+        h,
+        {
+            {typed("windir", "C:\\X"), "protected Windows system variable 'windir' cannot be modified", false},
+            {typed("A=B", "x"), "invalid system environment variable name", false},
+            {typed("", "C:\\bin"), "invalid system environment variable name", false},
+            {typed("V", std::string(2049, 'x')), "system environment variable value too large", false},
+            {typed("", ""), std::nullopt, false},
+            {typed("  ", " "), std::nullopt, false},
+            {typed(" Path ", "C:\\bin"), std::nullopt, true},
+        },
+        "Save [Admin]", "SetSystemEnvVar");
+}
+
+// A removal the rules refuse (a protected variable) says why in the disabled button's tooltip.
+TEST(EnvironmentTab, RefusedRemovalSaysWhyInItsTooltip) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {"Path", "protected Windows system variable 'Path' cannot be modified"},
+        {"windir", "protected Windows system variable 'windir' cannot be modified"},
+        {"JAVA_HOME", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app;
+        PageSnapshot data;
+        data.system_env_vars = {win_api::EnvVar{c.name, "C:\\X"}};
+        auto s = show(environment_credentials_tab(app, data));
+        EXPECT_EQ(disabled(*s, "Remove [Admin]"), c.refusal.has_value());
+        EXPECT_TRUE(zel_test::tooltip_shows(
+            *s, "Remove [Admin]", c.refusal.value_or("Review and remove this variable for all Windows users.")));
+    }
 }
 
 // The credential list pages at 60 like the other long lists: the pager's message, sent through

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <memory>
 #include <vector>
@@ -43,6 +44,20 @@ inline std::unique_ptr<Screen> show_page(float width, ui::Element page) {
     auto s = std::make_unique<Screen>(ui::Size{width, 6000});
     s->show(std::move(page));
     return s;
+}
+
+// How many texts the last draw painted that are one of these.
+inline std::size_t count_any(Screen& s, const std::vector<std::string>& of) {
+    auto texts = s.texts();
+    return std::count_if(texts.begin(), texts.end(),
+                         [&](const std::string& t) { return std::find(of.begin(), of.end(), t) != of.end(); });
+}
+
+// The tooltip over a control, read by hovering its label.
+inline bool tooltip_shows(Screen& s, std::string_view label, std::string_view tip) {
+    s.hover(s.text_bounds(label)->center());
+    s.wait(std::chrono::milliseconds(500));
+    return s.shows(tip);
 }
 
 // Moves to the widget's centre and clicks it; what the click sent.

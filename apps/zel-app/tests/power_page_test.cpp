@@ -407,6 +407,34 @@ TEST(NewPlanForm, CreateButtonFollowsTheNameCheck) {
     }
 }
 
+// Typed through the update, a name the rules refuse disables "Create plan [Admin]" with their
+// sentence under the name; an empty or blank name only disables it.
+TEST(NewPlanForm, RefusedNameSaysWhyUnderTheField) {
+    const std::string sentence = "power plan name must be 1..=80 visible characters";
+    struct Case {
+        std::string typed;
+        bool refused;  // the sentence is painted
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"Tab\there", true, false}, {std::string(81, 'x'), true, false}, {"", false, false},
+        {"   ", false, false},      {" Gaming ", false, true},
+    };
+    PowerPage p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        p.h.send(Message::NewPlanNameChanged{c.typed});
+        Screen& s = p.show();
+        EXPECT_EQ(enabled(s, "Create plan [Admin]"), c.enabled);
+        EXPECT_EQ(zel_test::count(s, sentence), c.refused ? 1u : 0u);
+    }
+    // The accepted name goes through the update to the helper.
+    auto pressed = only(p.show().press("Create plan [Admin]"));
+    ASSERT_TRUE(pressed);
+    p.h.send(*pressed);
+    EXPECT_EQ(p.h.backend().count("bridge_run_admin_command CreatePowerPlan"), 1u);
+}
+
 TEST(NewPlanForm, TemplateChoicesAndAVanishedTemplate) {
     PowerPage p;
     p.h.app->power_form.new_plan_name = "Copy";

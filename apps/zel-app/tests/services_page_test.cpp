@@ -22,6 +22,7 @@ using zel_test::Screen;
 using zel_test::only;
 using zel_test::enabled;
 using zel_test::count;
+using zel_test::tooltip_shows;
 using R = BackendRequest;
 using C = core_model::AdminCommand;
 
@@ -217,13 +218,6 @@ TEST(ServicesPage, StartTypeChoiceAndApply) {
     Screen& s = p.show();
     EXPECT_TRUE(s.shows("Disabled"));
     EXPECT_FALSE(enabled(s, "Apply [Admin]"));
-}
-
-// The tooltip over a control, read by hovering its label.
-bool tooltip_shows(Screen& s, const std::string& label, const std::string& tip) {
-    s.hover(s.text_bounds(label)->center());
-    s.wait(std::chrono::milliseconds(500));
-    return s.shows(tip);
 }
 
 // Real service names with spaces and "$" are offered; a request the shared rules refuse is drawn

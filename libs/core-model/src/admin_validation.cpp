@@ -231,6 +231,8 @@ std::optional<DnsServer> parse_dns_server(std::string_view text) {
 Refusal check_dns_servers(const std::vector<std::string>& servers) {
   std::vector<DnsServer> seen;
   for (const auto& text : servers) {
+    // "1.1.1.1," leaves an empty item: named as such, not quoted as an empty address.
+    if (trim(text).empty()) return std::string("empty item in the DNS list");
     const auto server = parse_dns_server(text);
     if (!server) return "invalid IP address in DNS list: " + text;
     if (*server == DnsServer{server->v6, {}}) return "DNS server " + text + " is the unspecified address";
@@ -251,34 +253,45 @@ std::string ipv4_text(std::uint32_t value) {
          std::to_string((value >> 8) & 0xFF) + "." + std::to_string(value & 0xFF);
 }
 
-// An address that cannot be given to an adapter: it would leave the PC without a network.
-Refusal check_static_address(const std::string& text, std::uint32_t address, std::uint8_t prefix) {
-  const std::string field = "IPv4 address " + text;
+// Addresses that can be neither an adapter's nor its gateway: they would leave the PC without a
+// network. `field` names the address in the sentence.
+Refusal check_address_class(const std::string& field, std::uint32_t address) {
   if (address == 0) return field + " is the unspecified address";
   if (address == 0xFFFFFFFF) return field + " is the broadcast address";
   if ((address >> 24) == 127) return field + " is a loopback address";
   if ((address >> 28) == 0xE) return field + " is a multicast address";
   if ((address >> 28) == 0xF) return field + " is a reserved address";
-  // Subnets of /31 and /32 have no network or broadcast address of their own.
-  if (prefix <= 30) {
-    const std::uint32_t mask = ~std::uint32_t{0} << (32 - prefix);
-    const std::string subnet = ipv4_text(address & mask) + "/" + std::to_string(prefix);
-    if ((address & ~mask) == 0) return field + " is the network address of " + subnet;
-    if ((address & ~mask) == ~mask) return field + " is the broadcast address of " + subnet;
-  }
   return std::nullopt;
+}
+
+// The network and broadcast addresses of a subnet; subnets of /31 and /32 have none of their own.
+Refusal check_subnet_edges(const std::string& field, std::uint32_t address, std::uint8_t prefix) {
+  if (prefix > 30) return std::nullopt;
+  const std::uint32_t mask = ~std::uint32_t{0} << (32 - prefix);
+  const std::string subnet = ipv4_text(address & mask) + "/" + std::to_string(prefix);
+  if ((address & ~mask) == 0) return field + " is the network address of " + subnet;
+  if ((address & ~mask) == ~mask) return field + " is the broadcast address of " + subnet;
+  return std::nullopt;
+}
+
+Refusal check_static_address(const std::string& text, std::uint32_t address, std::uint8_t prefix) {
+  const std::string field = "IPv4 address " + text;
+  if (auto r = check_address_class(field, address)) return r;
+  return check_subnet_edges(field, address, prefix);
 }
 
 Refusal check_static_gateway(const std::string& text, std::uint32_t gateway, std::optional<std::uint32_t> address,
                              std::uint8_t prefix) {
   const std::string field = "IPv4 gateway " + text;
-  if (gateway == 0) return field + " is the unspecified address";
+  if (auto r = check_address_class(field, gateway)) return r;
   if (!address) return std::nullopt;
   if (gateway == *address) return field + " is the adapter's own address";
-  const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+  // A /31 or /32 address may use a gateway outside its subnet: Windows reaches it on-link.
+  if (prefix > 30) return std::nullopt;
+  const std::uint32_t mask = ~std::uint32_t{0} << (32 - prefix);
   if ((gateway & mask) != (*address & mask))
     return field + " is outside the subnet " + ipv4_text(*address & mask) + "/" + std::to_string(prefix);
-  return std::nullopt;
+  return check_subnet_edges(field, gateway, prefix);
 }
 
 struct Rules {

@@ -230,7 +230,6 @@ TEST(AdminValidation, IpAddresses) {
       {C::SetDnsServers{1, {"::1.2.3"}}, "invalid IP address in DNS list: ::1.2.3"},
       {C::SetDnsServers{1, {"1:2:3:4:5:6:7:1.2.3.4"}}, "invalid IP address in DNS list: 1:2:3:4:5:6:7:1.2.3.4"},
       {C::SetDnsServers{1, {":1::2"}}, "invalid IP address in DNS list: :1::2"},
-      {C::SetDnsServers{1, {""}}, "invalid IP address in DNS list: "},
       {C::SetStaticIpv4{3, std::nullopt, 0, std::nullopt}, std::nullopt},
       {C::SetStaticIpv4{0, std::nullopt, 0, std::nullopt}, "interface_index must be non-zero"},
       {C::SetStaticIpv4{3, "10.0.0.5", 24, "10.0.0.1"}, std::nullopt},
@@ -269,8 +268,25 @@ TEST(AdminValidation, DnsServersThatCannotAnswer) {
   });
 }
 
+// An empty item (a comma too many in the typed list) is named as such wherever it stands, in the
+// list order with the other faults.
+TEST(AdminValidation, EmptyDnsItemsAreNamed) {
+  expect_cases({
+      {C::SetDnsServers{1, {""}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {" "}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {"", "1.1.1.1"}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {"1.1.1.1", "", "8.8.8.8"}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {"1.1.1.1", ""}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {"bad", ""}}, "invalid IP address in DNS list: bad"},
+      {C::SetDnsServers{1, {"", "bad"}}, "empty item in the DNS list"},
+      {C::SetDnsServers{1, {"0.0.0.0", ""}}, "DNS server 0.0.0.0 is the unspecified address"},
+      {C::SetDnsServers{1, {"1.1.1.1", "1.0.0.1", "8.8.8.8", "8.8.4.4", ""}}, "at most 4 DNS servers allowed"},
+  });
+}
+
 // A static address or gateway that would leave the adapter without a network is refused with the
-// reason; the subnet's own addresses count only where the subnet has them (prefix 30 or shorter).
+// reason; the subnet's own addresses count only where the subnet has them (prefix 30 or shorter),
+// and a /31 or /32 address takes a gateway outside its subnet, which Windows reaches on-link.
 TEST(AdminValidation, StaticIpv4ThatCannotWork) {
   using S = C::SetStaticIpv4;
   expect_cases({
@@ -296,9 +312,24 @@ TEST(AdminValidation, StaticIpv4ThatCannotWork) {
       {S{3, "0.0.0.0", 33, std::nullopt}, "IPv4 prefix length must be 1..=32"},
       {S{3, "192.168.1.10", 24, "192.168.1.10"}, "IPv4 gateway 192.168.1.10 is the adapter's own address"},
       {S{3, "192.168.1.10", 24, "192.168.2.1"}, "IPv4 gateway 192.168.2.1 is outside the subnet 192.168.1.0/24"},
-      {S{3, "172.16.5.4", 32, "172.16.5.1"}, "IPv4 gateway 172.16.5.1 is outside the subnet 172.16.5.4/32"},
+      {S{3, "10.0.0.5", 30, "10.0.0.9"}, "IPv4 gateway 10.0.0.9 is outside the subnet 10.0.0.4/30"},
       {S{3, "192.168.1.10", 24, "0.0.0.0"}, "IPv4 gateway 0.0.0.0 is the unspecified address"},
       {S{3, std::nullopt, 24, "0.0.0.0"}, "IPv4 gateway 0.0.0.0 is the unspecified address"},
+      {S{3, "192.168.1.10", 24, "192.168.1.0"}, "IPv4 gateway 192.168.1.0 is the network address of 192.168.1.0/24"},
+      {S{3, "192.168.1.10", 24, "192.168.1.255"},
+       "IPv4 gateway 192.168.1.255 is the broadcast address of 192.168.1.0/24"},
+      {S{3, "10.0.0.5", 1, "127.0.0.1"}, "IPv4 gateway 127.0.0.1 is a loopback address"},  // inside 0.0.0.0/1
+      // /31 and /32: a gateway outside the subnet is on-link; the unusable ones are still refused.
+      {S{3, "172.16.5.4", 32, "172.16.5.1"}, std::nullopt},
+      {S{3, "203.0.113.7", 32, "198.51.100.1"}, std::nullopt},
+      {S{3, "192.168.1.1", 31, "10.0.0.1"}, std::nullopt},
+      {S{3, "172.16.5.4", 32, "172.16.5.4"}, "IPv4 gateway 172.16.5.4 is the adapter's own address"},
+      {S{3, "192.168.1.0", 31, "192.168.1.0"}, "IPv4 gateway 192.168.1.0 is the adapter's own address"},
+      {S{3, "172.16.5.4", 32, "0.0.0.0"}, "IPv4 gateway 0.0.0.0 is the unspecified address"},
+      {S{3, "172.16.5.4", 32, "255.255.255.255"}, "IPv4 gateway 255.255.255.255 is the broadcast address"},
+      {S{3, "172.16.5.4", 32, "127.0.0.1"}, "IPv4 gateway 127.0.0.1 is a loopback address"},
+      {S{3, "192.168.1.1", 31, "224.0.0.1"}, "IPv4 gateway 224.0.0.1 is a multicast address"},
+      {S{3, "192.168.1.1", 31, "240.0.0.1"}, "IPv4 gateway 240.0.0.1 is a reserved address"},
   });
 }
 

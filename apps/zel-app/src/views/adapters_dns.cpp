@@ -57,8 +57,6 @@ std::optional<Message> elevated(const App& app, C command) {
     return request_message(app, BackendRequest::Elevated{std::move(command)});
 }
 
-Element error_line(std::string text) { return ui::text(std::move(text)).size(12).line_height(1.3f).style(danger_text_style); }
-
 Element adapter_header(const App& app, const win_api::NetworkAdapter& a) {
     std::string mac = a.mac_address.empty() ? std::string("—") : a.mac_address;
     auto names = ui::column(ui::text(a.friendly_name).size(15).font(semibold_font()),
@@ -110,7 +108,7 @@ Element custom_dns_block(const App& app, const win_api::NetworkAdapter& a) {
                            "Set these DNS servers for this adapter. Requires administrator approval.");
     auto block = ui::column(ui::text("Custom DNS").font(semibold_font()), ui::row(std::move(input), std::move(apply)).spacing(8))
                      .spacing(10);
-    if (refusal && !core_model::trim(text).empty()) block.push(error_line(*refusal));
+    if (refusal && !core_model::trim(text).empty()) block.push(refusal_text(*refusal));
     return block;
 }
 
@@ -155,7 +153,7 @@ Element ipv4_block(const App& app, const win_api::NetworkAdapter& a) {
                                 .align_y(ui::Alignment::Center))
                      .spacing(8);
     bool typed = !core_model::trim(draft.address).empty() || !core_model::trim(draft.gateway).empty();
-    if (refusal && typed) block.push(error_line(*refusal));
+    if (refusal && typed) block.push(refusal_text(*refusal));
     return block;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core_model/admin_validation.h"
 #include "core_model/text.h"
 #include "zel_app/kit/buttons.h"
 #include "zel_app/kit/cards.h"
@@ -110,7 +111,6 @@ constexpr std::array<std::string_view, 3> kProtocols{"TCP", "UDP", "Any"};
 ui::Element new_rule_form(const App& app, bool can_act) {
     const FirewallRuleDraft& draft = app.new_rule_draft;
     bool any_protocol = draft.protocol == "Any";
-    std::string name = std::string(core_model::trim(draft.name));
 
     std::vector<ui::Element> picks;
     picks.push_back(draft_pick_list("Direction", kDirections, draft, &FirewallRuleDraft::direction,
@@ -129,29 +129,38 @@ ui::Element new_rule_form(const App& app, bool can_act) {
                                      "Restrict the rule to this executable. Leave blank for all applications.", can_act,
                                      firewall_rule_draft_changed(draft, &FirewallRuleDraft::application)));
 
+    // The whole draft goes through the shared rules, so a request they refuse is never offered.
+    C command = C::CreateFirewallRule{std::string(core_model::trim(draft.name)), draft.direction, draft.action,
+                                      draft.protocol,
+                                      any_protocol ? std::string() : std::string(core_model::trim(draft.local_ports)),
+                                      std::string(core_model::trim(draft.application)),
+                                      std::string(core_model::trim(draft.description))};
+    std::optional<std::string> refusal = core_model::validate_admin_command(command);
     std::optional<Message> create;
-    if (can_act && !name.empty()) {
-        create = Message(Message::Request{BackendRequest(BackendRequest::Elevated{C::CreateFirewallRule{
-            name, draft.direction, draft.action, draft.protocol,
-            any_protocol ? std::string() : std::string(core_model::trim(draft.local_ports)),
-            std::string(core_model::trim(draft.application)), std::string(core_model::trim(draft.description))}})});
-    }
+    if (can_act && !refusal) create = Message(Message::Request{BackendRequest(BackendRequest::Elevated{std::move(command)})});
 
-    return card(ui::column(ui::row(section_header("Create firewall rule", "New rules apply to all firewall profiles"),
-                                   status_badge("Admin", Tone::Warning))
-                               .spacing(8)
-                               .align_y(ui::Alignment::Center),
-                           rule_form_field("Rule name", "Name shown in Windows Firewall", draft.name,
-                                           "Enter a unique name for the new rule.", can_act,
-                                           firewall_rule_draft_changed(draft, &FirewallRuleDraft::name)),
-                           grid(3, std::move(picks), 10), grid(rule_form_columns(app.window_width), std::move(middle), 10),
-                           rule_form_field("Description (optional)", "What this rule is for", draft.description,
-                                           "Add a description to identify the rule’s purpose later.", can_act,
-                                           firewall_rule_draft_changed(draft, &FirewallRuleDraft::description)),
-                           ui::row(tip_above(action_button("Create rule [Admin]", std::move(create)).style(primary_button_style),
-                                             "Create an enabled rule for all firewall profiles after Windows administrator "
-                                             "approval.")))
-                    .spacing(12));
+    ui::Column form =
+        ui::column(ui::row(section_header("Create firewall rule", "New rules apply to all firewall profiles"),
+                           status_badge("Admin", Tone::Warning))
+                       .spacing(8)
+                       .align_y(ui::Alignment::Center),
+                   rule_form_field("Rule name", "Name shown in Windows Firewall", draft.name,
+                                   "Enter a unique name for the new rule.", can_act,
+                                   firewall_rule_draft_changed(draft, &FirewallRuleDraft::name)),
+                   grid(3, std::move(picks), 10), grid(rule_form_columns(app.window_width), std::move(middle), 10),
+                   rule_form_field("Description (optional)", "What this rule is for", draft.description,
+                                   "Add a description to identify the rule’s purpose later.", can_act,
+                                   firewall_rule_draft_changed(draft, &FirewallRuleDraft::description)),
+                   ui::row(tip_above(action_button("Create rule [Admin]", std::move(create)).style(primary_button_style),
+                                     "Create an enabled rule for all firewall profiles after Windows administrator "
+                                     "approval.")))
+            .spacing(12);
+    // An empty form only leaves the button disabled; a typed draft the rules refuse says why.
+    auto blank = [](const std::string& text) { return core_model::trim(text).empty(); };
+    bool typed = !blank(draft.name) || (!any_protocol && !blank(draft.local_ports)) || !blank(draft.application) ||
+                 !blank(draft.description);
+    if (refusal && typed) form.push(refusal_text(*refusal));
+    return card(std::move(form));
 }
 
 ui::Element firewall_tab(const App& app, const PageSnapshot& data) {

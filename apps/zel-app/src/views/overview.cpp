@@ -138,6 +138,21 @@ Element quick_actions(const App& app, const PageSnapshot& data) {
     return card(ui::column(strong_text("Quick actions", 16), std::move(buttons)).spacing(12));
 }
 
+// The name the input asks for, trimmed; none while it names the PC as it is (in any letter case),
+// which is no rename at all.
+std::optional<std::string> wanted_name(const App& app, const win_api::SystemInfo& info) {
+    const std::string& shown = app.computer_name_draft ? *app.computer_name_draft : info.computer_name;
+    std::string wanted(core_model::trim(shown));
+    if (wanted.size() == info.computer_name.size() &&
+        core_model::ascii_lower(wanted) == core_model::ascii_lower(info.computer_name))
+        return std::nullopt;
+    return wanted;
+}
+
+core_model::AdminCommand rename_command(std::string name) {
+    return core_model::AdminCommand{core_model::AdminCommand::RenameComputer{std::move(name)}};
+}
+
 Element rename_card(const App& app, const win_api::SystemInfo& info) {
     const std::string& shown = app.computer_name_draft ? *app.computer_name_draft : info.computer_name;
     Element input = top_tip(ui::text_input("Computer name", shown)
@@ -146,10 +161,16 @@ Element rename_card(const App& app, const win_api::SystemInfo& info) {
                             "Enter 1 to 15 letters, digits or hyphens for the computer name.");
     Element save = top_tip(action_button("Save name [Admin]", rename_computer_message(app, info)).style(primary_button_style),
                            "Rename this PC with administrator approval. Restart Windows to apply the new name.");
-    return card(ui::column(row_pair(section_header("Rename PC", "Restart required after renaming."),
-                                    status_badge("Admin", Tone::Warning)),
-                           ui::row(std::move(input), std::move(save)).spacing(8).align_y(Alignment::Center))
-                    .spacing(12));
+    ui::Column body = ui::column(row_pair(section_header("Rename PC", "Restart required after renaming."),
+                                          status_badge("Admin", Tone::Warning)),
+                                 ui::row(std::move(input), std::move(save)).spacing(8).align_y(Alignment::Center))
+                          .spacing(12);
+    // An emptied field only leaves the button disabled; a typed name the rules refuse says why.
+    std::optional<std::string> wanted = wanted_name(app, info);
+    std::optional<std::string> refusal;
+    if (wanted && !wanted->empty()) refusal = core_model::validate_admin_command(rename_command(*wanted));
+    if (refusal) body.push(refusal_text(*refusal));
+    return card(std::move(body));
 }
 
 }  // namespace
@@ -181,12 +202,9 @@ float memory_percent(const win_api::SystemInfo& info) {
 }
 
 std::optional<Message> rename_computer_message(const App& app, const win_api::SystemInfo& info) {
-    const std::string& shown = app.computer_name_draft ? *app.computer_name_draft : info.computer_name;
-    std::string wanted(core_model::trim(shown));
-    if (wanted.size() == info.computer_name.size() &&
-        core_model::ascii_lower(wanted) == core_model::ascii_lower(info.computer_name))
-        return std::nullopt;
-    core_model::AdminCommand command{core_model::AdminCommand::RenameComputer{wanted}};
+    std::optional<std::string> wanted = wanted_name(app, info);
+    if (!wanted) return std::nullopt;
+    core_model::AdminCommand command = rename_command(std::move(*wanted));
     if (core_model::validate_admin_command(command)) return std::nullopt;
     return request_message(app, BackendRequest::Elevated{std::move(command)});
 }

@@ -37,6 +37,11 @@ core_model::AdminCommand system_env_command(std::string name, std::optional<std:
     return core_model::AdminCommand{core_model::AdminCommand::SetSystemEnvVar{std::move(name), std::move(value)}};
 }
 
+// The system form's draft as the request "Save [Admin]" sends: the name trimmed, the value as typed.
+core_model::AdminCommand system_env_draft_command(const App& app) {
+    return system_env_command(std::string(core_model::trim(app.system_env_name)), app.system_env_value);
+}
+
 Element storage_summary_card(const App& app, const win_api::StorageSummary& summary) {
     const std::uint64_t reclaimable =
         summary.user_temp_mb + summary.windows_temp_mb + summary.recycle_bin_mb + summary.delivery_optimization_mb;
@@ -171,7 +176,7 @@ std::optional<Message> save_user_env_message(const App& app) {
 }
 
 std::optional<Message> save_system_env_message(const App& app) {
-    auto command = system_env_command(std::string(core_model::trim(app.system_env_name)), app.system_env_value);
+    auto command = system_env_draft_command(app);
     if (core_model::validate_admin_command(command)) return std::nullopt;
     return request_message(app, BackendRequest::Elevated{std::move(command)});
 }
@@ -230,10 +235,18 @@ Element environment_credentials_tab(const App& app, const PageSnapshot& data) {
         editor_input("Value", app.system_env_value, text_message<Message::SystemEnvValueChanged>(),
                      "Enter the value to store for all Windows users."),
         "Save [Admin]", save_system_env_message(app), "Add or update this system variable with administrator approval."));
+    // An empty form only leaves "Save [Admin]" disabled; a typed one the rules refuse says why.
+    std::optional<std::string> save_refusal;
+    if (!core_model::trim(app.system_env_name).empty() || !core_model::trim(app.system_env_value).empty())
+        save_refusal = core_model::validate_admin_command(system_env_draft_command(app));
+    if (save_refusal) system.push(refusal_text(*save_refusal));
     push_rows(system, data.system_env_vars, var_passes,
               [&](const win_api::EnvVar& v) {
+                  // A protected variable's removal is refused by the rules: their sentence is the tip.
+                  auto refusal = core_model::validate_admin_command(system_env_command(v.name, std::nullopt));
                   return variable_row(v, remove_button("Remove [Admin]", remove_system_env_message(app, v),
-                                                       "Review and remove this variable for all Windows users."));
+                                                       refusal.value_or("Review and remove this variable for all "
+                                                                        "Windows users.")));
               },
               "No matching system variables.");
 

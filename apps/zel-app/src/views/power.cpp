@@ -327,12 +327,18 @@ ui::Element new_plan_form(const App& app, const std::vector<win_api::PowerPlan>&
     auto activate =
         ui::toggler(form.activate_new_plan).label("Activate after creating").text_size(14).on_toggle(std::move(on_activate));
 
-    C command = C::CreatePowerPlan{chosen.guid, std::string(core_model::trim(form.new_plan_name)), form.activate_new_plan};
+    std::string trimmed(core_model::trim(form.new_plan_name));
+    bool typed = !trimmed.empty();
+    C command = C::CreatePowerPlan{chosen.guid, std::move(trimmed), form.activate_new_plan};
+    std::optional<std::string> refusal = core_model::validate_admin_command(command);
     std::optional<Message> create;
-    if (!core_model::validate_admin_command(command))
-        create = request_message(app, BackendRequest::Elevated{std::move(command)});
+    if (!refusal) create = request_message(app, BackendRequest::Elevated{std::move(command)});
 
-    return ui::column(tip_above(std::move(name), "Name the new plan using up to 80 characters."),
+    // An empty name only leaves the button disabled; a typed one the rules refuse says why.
+    ui::Column name_field = ui::column(tip_above(std::move(name), "Name the new plan using up to 80 characters.")).spacing(4);
+    if (refusal && typed) name_field.push(refusal_text(*refusal));
+
+    return ui::column(std::move(name_field),
                       ui::column(body_text("Base template"),
                                  tip_above(std::move(templates),
                                            "Copy settings from a standard Windows template or an existing custom plan."))

@@ -277,7 +277,7 @@ Element policy_panel(const App& app, const win_api::TimeLanguageSettings& t, boo
                            std::move(p2p))
                     .spacing(12);
     // Active hours Windows would ignore are never sent: the reason stands above the button.
-    if (refusal) body.push(ui::text(*refusal).size(12).line_height(1.3f).style(danger_text_style));
+    if (refusal) body.push(refusal_text(*refusal));
     body.push(ui::row(tip_above(action_button("Save Update Policy [Admin]", std::move(save)).style(primary_button_style),
                                 "Save the selected Windows Update policy changes with administrator approval.")));
     return body;

@@ -18,6 +18,10 @@ ui::Element section_card(ui::Element content);
 // a tooltip or set in a row.
 ui::Text body_text(std::string text);
 
+// Why the shared rules refuse what the user typed: size-12 text in the danger colour, set under the
+// form whose button it keeps disabled, so that the button never stays disabled without a reason.
+ui::Text refusal_text(std::string sentence);
+
 // The bar below a form that is applied as a whole: "You have unsaved changes." in an accent callout
 // while the form differs from what Windows has, else "No pending changes." in a quiet panel; the
 // caller's action (its Apply button, enabled or not) at the right end, 10 apart.
