@@ -172,37 +172,6 @@ std::vector<Message> click(Screen& s, const ui::Widget& widget) {
     return app_messages(sent);
 }
 
-// An open pick list's menu: how many choices it offers and which one is the current selection
-// (drawn highlighted while the pointer rests on the field).
-struct MenuShape {
-    std::size_t options = 0;
-    std::optional<std::size_t> selected;
-};
-MenuShape open_menu(Screen& s, ui::PickList* list) {
-    click(s, *list);
-    ui::DisplayList drawn = s.draw();
-    const ui::Rect menu = list->menu_bounds();
-    MenuShape shape;
-    bool inside = false;
-    std::vector<float> lit;
-    for (const auto& command : drawn.commands) {
-        auto* quad = std::get_if<ui::draw::Quad>(&command);
-        if (quad && quad->bounds.x == menu.x && quad->bounds.y == menu.y && quad->bounds.width == menu.width &&
-            quad->bounds.height == menu.height) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        if (quad) lit.push_back(quad->bounds.y);
-        if (std::holds_alternative<ui::draw::Text>(command)) ++shape.options;
-    }
-    if (shape.options && !lit.empty()) {
-        float row = (menu.height - 2) / float(shape.options);
-        shape.selected = std::size_t((lit.front() - menu.y - 1) / row + 0.5f);
-    }
-    return shape;
-}
-
 // Every enabled control of the page, in tree order by kind; a pick list's current choice is left
 // out (choosing it again asks for nothing).
 std::vector<Control> controls_of(const App& app, float height) {
@@ -216,15 +185,11 @@ std::vector<Control> controls_of(const App& app, float height) {
     for (std::size_t i = 0; i < togglers.size(); ++i) out.push_back({Kind::Switch, i, 0, 0, text_before(*s, togglers[i])});
     auto boxes = in_pane<ui::Checkbox>(*s);
     for (std::size_t i = 0; i < boxes.size(); ++i) out.push_back({Kind::CheckBox, i, 0, 0, text_before(*s, boxes[i])});
-    const std::size_t lists = in_pane<ui::PickList>(*s).size();
-    for (std::size_t i = 0; i < lists; ++i) {
-        auto fresh = window(app, height);
-        ui::PickList* list = in_pane<ui::PickList>(*fresh)[i];
-        std::string label = text_before(*fresh, list);
-        MenuShape shape = open_menu(*fresh, list);
-        for (std::size_t o = 0; o < shape.options; ++o)
-            if (o != shape.selected) out.push_back({Kind::Choice, i, o, shape.options, label});
-    }
+    auto lists = in_pane<ui::PickList>(*s);
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        for (std::size_t o = 0; o < lists[i]->option_count(); ++o)
+            if (o != lists[i]->selected_index())
+                out.push_back({Kind::Choice, i, o, lists[i]->option_count(), text_before(*s, lists[i])});
     return out;
 }
 
@@ -236,8 +201,7 @@ std::vector<Message> press(const App& app, float height, const Control& control)
         case Kind::Switch: return click(*s, *in_pane<ui::Toggler>(*s)[control.index]);
         case Kind::CheckBox: return click(*s, *in_pane<ui::Checkbox>(*s)[control.index]);
         case Kind::Choice:
-            return zel_test::choose(*s, in_pane<ui::PickList>(*s)[control.index], int(control.option),
-                                    int(control.options));
+            return zel_test::choose(*s, in_pane<ui::PickList>(*s)[control.index], control.option);
     }
     return {};
 }
@@ -286,12 +250,13 @@ TEST(RouteControls, EveryEnabledControlLeavesATrace) {
             }
             trace = trace || paint(*h->app, height) != before;
             std::string where = route.id + ": " + kind_name(control.kind) + " \"" + control.label + "\"" +
-                                (control.kind == Kind::Choice ? " choice " + std::to_string(control.option + 1) : "") +
+                                (control.kind == Kind::Choice ? " choice " + std::to_string(control.option + 1) + " of " + std::to_string(control.options) : "") +
                                 " sending " + message_name(sent.front());
             if (!trace) dead.push_back(where);
         }
     }
     EXPECT_GT(pressed, 100u);
+    std::printf("PRESSED %zu\n", pressed);
     std::string dead_list;
     for (const auto& d : dead) dead_list += "\n  " + d;
     EXPECT_TRUE(dead.empty()) << dead.size() << " enabled controls leave no trace:" << dead_list;

@@ -5,6 +5,22 @@
 
 namespace ui {
 
+namespace {
+
+// The column at a long menu's right edge that its scroll bar takes from the options, wide enough
+// to press; the bar painted in it is thinner.
+constexpr float kMenuRail = 10;
+constexpr float kMenuBar = 4;
+
+void close_menu(PickListState& s) {
+  s.open = false;
+  s.hovered.reset();
+  s.drag_grab.reset();
+  s.anchor.reset();
+}
+
+}  // namespace
+
 std::unique_ptr<WidgetState> PickList::make_state() const {
   return std::make_unique<PickListState>();
 }
@@ -33,7 +49,19 @@ void PickList::place(PlaceContext& ctx, Point origin) {
   Widget::place(ctx, origin);
   auto* s = state<PickListState>();
   menu_ = {};
-  if (!s || !s->open) return;
+  if (!s) return;
+  if (!s->open) {
+    close_menu(*s);
+    return;
+  }
+  // The menu belongs where its field is: once the page moves the field (scrolled under the menu,
+  // say), the menu closes rather than stay behind, detached.
+  Point at = bounds_.position();
+  if (s->anchor && *s->anchor != at) {
+    close_menu(*s);
+    return;
+  }
+  s->anchor = at;
   float oh = option_height();
   float full = float(labels_.size()) * oh + 2;
   float below = ctx.window.height - bounds_.bottom(), above = bounds_.y;
@@ -52,7 +80,7 @@ void PickList::place(PlaceContext& ctx, Point origin) {
   }
   y = std::max(0.f, std::min(y, ctx.window.height - h));
   // Wide enough for its longest option (and the bar of a scrolling menu), within the window.
-  w = std::min(ctx.window.width, std::max(w, widest_ + padding_.horizontal() + 2 + (h < full ? 8.f : 0.f)));
+  w = std::min(ctx.window.width, std::max(w, widest_ + padding_.horizontal() + 2 + (h < full ? kMenuRail : 0.f)));
   float x = std::max(0.f, std::min(bounds_.x, ctx.window.width - w));
   menu_ = {x, y, w, h};
   float max = menu_max_scroll();
@@ -72,21 +100,37 @@ float PickList::menu_max_scroll() const {
   return std::max(0.f, float(labels_.size()) * option_height() + 2 - menu_.height);
 }
 
-std::optional<std::size_t> PickList::option_at(Point p) const {
+detail::ScrollBar PickList::menu_bar() const {
   auto* s = state<PickListState>();
+  return {{menu_.right() - 1 - kMenuRail, menu_.y + 2, kMenuRail, std::max(0.f, menu_.height - 4)},
+          kMenuBar,
+          kMenuBar,
+          float(labels_.size()) * option_height(),
+          menu_.height - 2,
+          s ? s->scroll : 0};
+}
+
+Rect PickList::menu_scroller_bounds() const { return menu_scrolls() ? menu_bar().scroller() : Rect{}; }
+
+Rect PickList::option_bounds(std::size_t index) const {
+  auto* s = state<PickListState>();
+  if (menu_.height <= 0) return {};
+  float oh = option_height();
+  return {menu_.x + 1, menu_.y + 1 + float(index) * oh - (s ? s->scroll : 0),
+          menu_.width - 2 - (menu_scrolls() ? kMenuRail : 0), oh};
+}
+
+std::optional<std::size_t> PickList::option_at(Point p) const {
   if (!menu_.contains(p)) return std::nullopt;
-  float y = p.y - menu_.y - 1 + (s ? s->scroll : 0);
-  if (y < 0) return std::nullopt;
+  float y = p.y - option_bounds(0).y;
+  if (y < 0 || p.x >= option_bounds(0).right()) return std::nullopt;
   std::size_t i = std::size_t(y / option_height());
   if (i < labels_.size()) return i;
   return std::nullopt;
 }
 
 void PickList::choose(EventContext& ctx, std::size_t index) {
-  if (auto* s = state<PickListState>()) {
-    s->open = false;
-    s->hovered.reset();
-  }
+  if (auto* s = state<PickListState>()) close_menu(*s);
   if (index < labels_.size() && on_select_) ctx.publish(on_select_(index));
 }
 
@@ -96,10 +140,14 @@ EventStatus PickList::on_event(EventContext& ctx, const Event& event) {
   if (!s) return EventStatus::Ignored;
   if (auto* p = std::get_if<mouse::Pressed>(&event); p && p->button == MouseButton::Left) {
     if (!ctx.hovering(bounds_)) return EventStatus::Ignored;
-    s->open = !s->open;
-    s->hovered = selected_index_;
-    s->scroll = 0;
-    s->reveal = s->open;
+    bool opening = !s->open;
+    close_menu(*s);
+    if (opening) {
+      s->open = true;
+      s->hovered = selected_index_;
+      s->scroll = 0;
+      s->reveal = true;
+    }
     return EventStatus::Captured;
   }
   // A closed list leaves the wheel to the page around it: scrolling past it never picks.
@@ -109,17 +157,23 @@ EventStatus PickList::on_event(EventContext& ctx, const Event& event) {
 EventStatus PickList::on_overlay_event(EventContext& ctx, const Event& event) {
   auto* s = state<PickListState>();
   if (!s || !s->open) return EventStatus::Ignored;
+  if (menu_bar().follow_drag(s->drag_grab, s->scroll, event)) return EventStatus::Captured;
   if (auto* m = std::get_if<mouse::Moved>(&event)) {
     if (auto i = option_at(m->position)) s->hovered = i;
     return EventStatus::Ignored;
   }
   if (auto* p = std::get_if<mouse::Pressed>(&event)) {
     if (ctx.raw_cursor && menu_.contains(*ctx.raw_cursor)) {
-      if (auto i = option_at(*ctx.raw_cursor); i && p->button == MouseButton::Left) choose(ctx, *i);
+      // The bar scrolls the options and leaves the menu open; only an option's row chooses.
+      if (menu_scrolls() && menu_bar().rail.contains(*ctx.raw_cursor)) {
+        if (p->button == MouseButton::Left) s->drag_grab = menu_bar().press(ctx.raw_cursor->y, s->scroll);
+      } else if (auto i = option_at(*ctx.raw_cursor); i && p->button == MouseButton::Left) {
+        choose(ctx, *i);
+      }
       return EventStatus::Captured;
     }
     // Outside the menu: the field's own press toggles it; elsewhere it closes and the press goes on.
-    if (!(ctx.raw_cursor && bounds_.contains(*ctx.raw_cursor))) s->open = false;
+    if (!(ctx.raw_cursor && bounds_.contains(*ctx.raw_cursor))) close_menu(*s);
     return EventStatus::Ignored;
   }
   if (auto* w = std::get_if<mouse::Wheel>(&event); w && ctx.raw_cursor && menu_.contains(*ctx.raw_cursor)) {
@@ -146,7 +200,7 @@ EventStatus PickList::on_overlay_event(EventContext& ctx, const Event& event) {
         if (s->hovered) choose(ctx, *s->hovered);
         return EventStatus::Captured;
       case NamedKey::Escape:
-        s->open = false;
+        close_menu(*s);
         return EventStatus::Captured;
       default: return EventStatus::Ignored;
     }
@@ -194,7 +248,7 @@ void PickList::draw_overlay(DrawContext& ctx) const {
   std::size_t first = std::size_t(s->scroll / oh);
   std::size_t last = std::min(labels_.size(), first + std::size_t(menu_.height / oh) + 2);
   for (std::size_t i = first; i < last; ++i) {
-    Rect row{menu_.x + 1, menu_.y + 1 + float(i) * oh - s->scroll, menu_.width - 2, oh};
+    Rect row = option_bounds(i);
     bool lit = highlight == i;
     if (lit) o.out.emplace_back(std::in_place_type<draw::Quad>, draw::Quad{row, a.selected_background, {kTransparent, 0, a.border.radius}, {}});
     // Only a window narrower than the option cuts it.
@@ -207,11 +261,10 @@ void PickList::draw_overlay(DrawContext& ctx) const {
                    lit ? a.selected_text_color : a.text_color, Wrapping::None, Alignment::Start, layout);
   }
   o.out.emplace_back(std::in_place_type<draw::PopClip>, draw::PopClip{});
-  float bar_w = 4;
-  detail::ScrollBar bar{{menu_.right() - 2 - bar_w, menu_.y + 2, bar_w, std::max(0.f, menu_.height - 4)},
-                        bar_w, bar_w, float(labels_.size()) * oh, menu_.height - 2, s->scroll};
-  bar.draw(o, {}, ScrollStatus::Active);
-  if (ctx.raw_cursor && menu_.contains(*ctx.raw_cursor)) ctx.cursor_shape = CursorShape::Pointer;
+  detail::ScrollBar bar = menu_bar();
+  bool on_bar = ctx.raw_cursor && menu_scrolls() && bar.rail.contains(*ctx.raw_cursor);
+  bar.draw(o, {}, s->drag_grab ? ScrollStatus::Dragged : on_bar ? ScrollStatus::Hovered : ScrollStatus::Active);
+  if (ctx.raw_cursor && menu_.contains(*ctx.raw_cursor) && !on_bar) ctx.cursor_shape = CursorShape::Pointer;
 }
 
 }  // namespace ui

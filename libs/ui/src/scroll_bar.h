@@ -2,6 +2,8 @@
 // The vertical scroll bar that the scrollable, the multi-line editor and a long menu share: where
 // its scroller stands for an offset, the offset a drag asks for, and its painting.
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 #include "ui/widgets.h"
 
@@ -41,6 +43,20 @@ struct ScrollBar {
     }
     new_offset = offset_for(pointer_y, sc.height / 2);
     return sc.height / 2;
+  }
+  // While a drag holds the thumb (`grab` set), the pointer's moves scroll and letting go of the left
+  // button ends it, wherever the pointer is: true when the event belonged to the drag.
+  bool follow_drag(std::optional<float>& grab, float& new_offset, const Event& event) const {
+    if (!grab) return false;
+    if (auto* m = std::get_if<mouse::Moved>(&event)) {
+      new_offset = offset_for(m->position.y, *grab);
+      return true;
+    }
+    if (auto* r = std::get_if<mouse::Released>(&event); r && r->button == MouseButton::Left) {
+      grab.reset();
+      return true;
+    }
+    return false;
   }
   // Paints nothing when everything fits.
   void draw(DrawContext& ctx, const ScrollbarStyleFn& style, ScrollStatus status) const {

@@ -91,16 +91,7 @@ void Scrollable::draw(DrawContext& ctx) const {
 
 EventStatus Scrollable::on_event(EventContext& ctx, const Event& event) {
   auto* s = state<ScrollableState>();
-  if (s && s->drag_grab) {
-    if (auto* m = std::get_if<mouse::Moved>(&event)) {
-      s->offset = bar().offset_for(m->position.y, *s->drag_grab);
-      return EventStatus::Captured;
-    }
-    if (auto* r = std::get_if<mouse::Released>(&event); r && r->button == MouseButton::Left) {
-      s->drag_grab.reset();
-      return EventStatus::Captured;
-    }
-  }
+  if (s && bar().follow_drag(s->drag_grab, s->offset, event)) return EventStatus::Captured;
   if (s && max_offset() > 0) {
     if (auto* p = std::get_if<mouse::Pressed>(&event);
         p && p->button == MouseButton::Left && ctx.hovering(rail_bounds())) {

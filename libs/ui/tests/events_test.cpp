@@ -136,14 +136,25 @@ TEST(Events, WheelOverAClosedPickListScrollsThePageAndPicksNothing) {
   }
 }
 
-TEST(Events, AnOpenMenuTakesTheWheelAndScrollsItsOptions) {
-  Window w({400, 300});
+// Forty options "Option 0" … "Option 39": more than a 300-high window shows at once.
+PickList forty_options() {
   std::vector<int> options(40);
   for (int i = 0; i < 40; ++i) options[i] = i;
-  w.show(scrollable(column(pick_list(options, std::optional<int>(), [](int v) { return "Option " + std::to_string(v); },
-                                     [](int v) { return v; })
-                               .width(Length::fill()),
-                           space(Length::fill(), Length(1000))))
+  return std::move(pick_list(options, std::optional<int>(), [](int v) { return "Option " + std::to_string(v); },
+                             [](int v) { return v; }))
+      .width(Length::fill());
+}
+
+// The option drawn across this height of the window, as the user sees it.
+std::string option_drawn_at(Window& w, float y) {
+  for (const auto* t : w.draw().all<draw::Text>())
+    if (t->content.starts_with("Option ") && t->bounds.y <= y && t->bounds.bottom() > y) return t->content;
+  return "";
+}
+
+TEST(Events, AnOpenMenuTakesTheWheelAndScrollsItsOptions) {
+  Window w({400, 300});
+  w.show(scrollable(column(forty_options(), space(Length::fill(), Length(1000))))
              .id("page")
              .height(Length(300)));
   auto* page = static_cast<Scrollable*>(w.ui.find("page"));
@@ -153,13 +164,7 @@ TEST(Events, AnOpenMenuTakesTheWheelAndScrollsItsOptions) {
   // Forty options do not fit under the field: the menu keeps inside the window and scrolls.
   ASSERT_GT(menu.height, 0);
   EXPECT_LE(menu.bottom(), 300);
-  auto first_option = [&] {  // the option drawn at the menu's top
-    auto list = w.draw();
-    for (const auto* t : list.all<draw::Text>())
-      if (t->content.starts_with("Option ") && t->bounds.y <= menu.y + 10 && t->bounds.bottom() > menu.y + 10)
-        return t->content;
-    return std::string();
-  };
+  auto first_option = [&] { return option_drawn_at(w, menu.y + 10); };
   EXPECT_EQ(first_option(), "Option 0");
   w.move(50, menu.y + 10);
   EXPECT_EQ(w.send(mouse::Wheel{{0, -2}}), EventStatus::Captured);
@@ -173,6 +178,111 @@ TEST(Events, AnOpenMenuTakesTheWheelAndScrollsItsOptions) {
   w.send(mouse::Wheel{{0, -1}});
   EXPECT_FLOAT_EQ(page->offset(), 60);
   EXPECT_TRUE(w.messages.empty());
+}
+
+TEST(Events, TheBarOfALongMenuScrollsItsOptionsAndChoosesNothing) {
+  // Each gesture starts on a freshly opened menu: a press at `press`, the pointer through `moves`,
+  // the button let go at the last point; the thumb's top then stands at `thumb_top`.
+  struct Case {
+    const char* name;
+    std::function<Point(Rect thumb, Rect menu)> press;
+    std::function<std::vector<Point>(Rect thumb, Rect menu)> moves;
+    std::function<float(Rect thumb, Rect menu)> thumb_top;
+  };
+  auto none = [](Rect, Rect) { return std::vector<Point>{}; };
+  auto thumb_middle = [](Rect t, Rect) { return t.center(); };
+  auto rail_end = [](Rect t, Rect m) { return m.bottom() - 2 - t.height; };
+  const Case cases[] = {
+      {"the thumb, let go", thumb_middle, none, [](Rect t, Rect) { return t.y; }},
+      {"the rail below the thumb", [](Rect t, Rect) { return Point{t.center().x, t.bottom() + 30}; }, none,
+       [](Rect t, Rect) { return t.bottom() + 30 - t.height / 2; }},
+      {"the rail's far end", [](Rect t, Rect m) { return Point{t.center().x, m.bottom() - 3}; }, none, rail_end},
+      {"the thumb, dragged 50 down", thumb_middle,
+       [](Rect t, Rect) { return std::vector<Point>{{t.center().x, t.center().y + 25}, {t.center().x, t.center().y + 50}}; },
+       [](Rect t, Rect) { return t.y + 50; }},
+      // The drag holds on wherever the pointer goes, over the options or off the menu and the window.
+      {"the thumb, dragged over the options", thumb_middle,
+       [](Rect t, Rect m) { return std::vector<Point>{{m.x + 20, t.center().y + 20}}; },
+       [](Rect t, Rect) { return t.y + 20; }},
+      {"the thumb, dragged off the window", thumb_middle,
+       [](Rect t, Rect) { return std::vector<Point>{{t.center().x + 100, t.center().y + 40}, {390, 900}}; }, rail_end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w({400, 300});
+    w.show(column(forty_options(), button(text("below")).on_press(Pressed{"below"}).width(Length::fill())));
+    w.click(50, 10);  // opens
+    auto* list = static_cast<PickList*>(w.ui.root()->children()[0].get());
+    const Rect menu = list->menu_bounds(), thumb = list->menu_scroller_bounds();
+    ASSERT_GT(thumb.height, 0);
+    ASSERT_LT(thumb.bottom() + 40, menu.bottom());
+    w.move(c.press(thumb, menu).x, c.press(thumb, menu).y);
+    EXPECT_EQ(w.send(mouse::Pressed{MouseButton::Left}), EventStatus::Captured);
+    for (Point p : c.moves(thumb, menu)) w.move(p.x, p.y);
+    w.send(mouse::Released{MouseButton::Left});
+    EXPECT_TRUE(w.messages.empty());  // no option chosen, the button beneath not pressed
+    EXPECT_EQ(list->menu_bounds(), menu);  // still open where it was
+    const Rect moved = list->menu_scroller_bounds();
+    EXPECT_FLOAT_EQ(moved.y, c.thumb_top(thumb, menu));
+    // The options scrolled as far through their length as the thumb went down its rail.
+    float scrolled = menu.y + 1 - list->option_bounds(0).y;
+    float content = list->option_bounds(39).bottom() - list->option_bounds(0).y;
+    EXPECT_NEAR(scrolled / (content + 2 - menu.height), (moved.y - thumb.y) / (rail_end(thumb, menu) - thumb.y), 1e-4);
+    // The drag ended with the button.
+    w.move(50, menu.y + 10);
+    EXPECT_EQ(list->menu_scroller_bounds(), moved);
+    // What is drawn under the pointer is what a click there chooses.
+    std::string shown = option_drawn_at(w, menu.y + 10);
+    ASSERT_TRUE(shown.starts_with("Option "));
+    w.click(50, menu.y + 10);
+    EXPECT_EQ(w.taken<int>(), std::vector<int>{std::stoi(shown.substr(7))});
+  }
+  // A menu whose options all fit has no bar: its right edge belongs to the options.
+  Window w({400, 300});
+  w.show(pick_list(std::vector<int>{1, 2, 3}, std::optional<int>(), [](int v) { return std::to_string(v); },
+                   [](int v) { return v; })
+             .width(Length::fill()));
+  w.click(50, 10);
+  auto* list = static_cast<PickList*>(w.ui.root());
+  EXPECT_EQ(list->menu_scroller_bounds(), Rect{});
+  Rect third = list->option_bounds(2);
+  w.click(list->menu_bounds().right() - 3, third.center().y);
+  EXPECT_EQ(w.taken<int>(), std::vector<int>{3});
+}
+
+TEST(Events, AnOpenMenuClosesWhenThePageMovesItsField) {
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> scroll;
+    float page_offset;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"wheel over the page below the menu", [](Window& w) { w.move(50, 280); w.send(mouse::Wheel{{0, -1}}); }, 60, true},
+      {"touch-pad wheel over the field itself", [](Window& w) { w.move(50, 15); w.send(mouse::Wheel{{0, -25}, true}); }, 25, true},
+      {"the program scrolls the page", [](Window& w) { w.ui.scroll_to("page", 100); }, 100, true},
+      // A page already at its top does not move: the menu stays by its field.
+      {"wheel up at the page's top", [](Window& w) { w.move(50, 280); w.send(mouse::Wheel{{0, 1}}); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w({400, 300});
+    w.show(page_of_pick_lists(std::nullopt));
+    auto* page = static_cast<Scrollable*>(w.ui.find("page"));
+    w.click(50, 15);  // opens the first list under its field
+    auto* list = static_cast<PickList*>(page->children()[0]->children()[1].get());
+    const Rect menu = list->menu_bounds();
+    ASSERT_GT(menu.height, 0);
+    c.scroll(w);
+    EXPECT_FLOAT_EQ(page->offset(), c.page_offset);
+    EXPECT_EQ(list->menu_bounds().height > 0, !c.closes);
+    // With nothing selected the closed fields paint no text: what is painted is the menu's.
+    EXPECT_EQ(ui_test::texts(w.draw()).empty(), c.closes);
+    EXPECT_TRUE(w.messages.empty());
+    // Where the second option was, a click chooses it only while the menu is still there.
+    w.click(50, menu.y + menu.height / 2);
+    EXPECT_EQ(w.taken<int>(), c.closes ? std::vector<int>{} : std::vector<int>{2});
+  }
 }
 
 TEST(Events, SliderSendsStepsWhileDraggedAndOnceOnRelease) {

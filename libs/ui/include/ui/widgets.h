@@ -495,11 +495,20 @@ class PickList : public Widget {
   std::span<Element> children() override { return {&label_, 1}; }
 
   const Rect& menu_bounds() const { return menu_; }
+  std::size_t option_count() const { return labels_.size(); }
+  std::optional<std::size_t> selected_index() const { return selected_index_; }
+  // Where option `index` lies in the open menu at its current scroll (outside the menu when
+  // scrolled away); empty while the menu is closed.
+  Rect option_bounds(std::size_t index) const;
+  // The thumb of an open menu's scroll bar; empty when all options fit.
+  Rect menu_scroller_bounds() const;
 
  private:
   void relabel();
   float option_height() const { return text_size_ * 1.3f + padding_.vertical(); }
   float menu_max_scroll() const;
+  bool menu_scrolls() const { return menu_max_scroll() > 0; }
+  detail::ScrollBar menu_bar() const;
   std::optional<std::size_t> option_at(Point p) const;
   void choose(EventContext& ctx, std::size_t index);
   std::vector<std::string> labels_;
@@ -523,6 +532,8 @@ struct PickListState : WidgetState {
   std::optional<std::size_t> hovered;  // highlighted option of the open menu
   float scroll = 0;                    // of a menu taller than the room it is given
   bool reveal = false;                 // bring the highlighted option into view at placement
+  std::optional<float> drag_grab;      // pointer y minus the top of the bar's thumb while dragging it
+  std::optional<Point> anchor;         // where the field stood when the open menu was placed
 };
 
 // Options of any type: `label_of(option)` gives the text, the selection is the first option equal
