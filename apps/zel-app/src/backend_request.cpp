@@ -172,8 +172,7 @@ bool request_needs_confirmation(const BackendRequest& request) {
 
 bool request_leaves_settings(const BackendRequest& request) {
     return request.is<R::OpenFileLocation>() || request.is<R::OpenWebsite>() || request.is<R::OpenInWindows>() ||
-           request.is<R::OpenSettingsPage>() || request.is<R::ExportStreamlineUndo>() || request.is<R::ModifyApp>() ||
-           request.is<R::TestRumble>();
+           request.is<R::OpenSettingsPage>() || request.is<R::ExportStreamlineUndo>() || request.is<R::TestRumble>();
 }
 
 ChangeFlags change_flags(const BackendRequest& request) {

@@ -339,8 +339,8 @@ std::optional<Section> request_section(const BackendRequest& request);
 std::optional<Section> admin_command_section(const core_model::AdminCommand& command);
 // Destructive requests wait for "Confirm" first.
 bool request_needs_confirmation(const BackendRequest& request);
-// Requests that only open something (a link, a Windows page, a folder, a program's own set-up, a
-// save dialog for the undo file) or rumble a controller: they leave every setting as it was.
+// Requests that only open something (a link, a Windows page, a folder, the undo file's save dialog)
+// or rumble a controller: they leave every setting as it was.
 bool request_leaves_settings(const BackendRequest& request);
 
 // What a successful change reports.
