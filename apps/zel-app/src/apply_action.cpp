@@ -114,14 +114,22 @@ ChangeAnswer modify_app(Backend& backend, const win_api::InstalledApp& shown) {
     return win_api::fail("The app or its maintenance command has changed. Refresh and try again.");
 }
 
+}  // namespace
+
+bool same_uninstall_target(const win_api::InstalledApp& shown, const win_api::InstalledApp& fresh) {
+    return fresh.id == shown.id && fresh.kind == shown.kind && fresh.display_name == shown.display_name &&
+           fresh.uninstall_target == shown.uninstall_target;
+}
+
+namespace {
+
 ChangeAnswer uninstall_app(Backend& backend, const win_api::InstalledApp& shown) {
     if (shown.is_protected || !shown.uninstall_target) return win_api::fail("This app is unavailable for uninstall.");
     auto apps = backend.bridge_list_installed_apps();
     if (!apps) return win_api::fail(apps.error());
     const win_api::InstalledApp* fresh = nullptr;
     for (const auto& app : apps.value()) {
-        if (app.id == shown.id && app.kind == shown.kind && app.display_name == shown.display_name &&
-            app.uninstall_target == shown.uninstall_target) {
+        if (same_uninstall_target(shown, app)) {
             fresh = &app;
             break;
         }

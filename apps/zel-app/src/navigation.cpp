@@ -3,7 +3,9 @@
 
 #include "core_model/text.h"
 #include "update_handlers.h"
+#include "zel_app/backend_ops.h"
 #include "zel_app/jobs.h"
+#include "zel_app/streamline_preview.h"
 
 namespace zel_app {
 
@@ -20,10 +22,8 @@ void recheck_review_prompts(App& app, LoadKey key, const PageSnapshot& data) {
     if (key == section_key(Section::Apps)) {
         if (app.pending_uninstall) {
             const win_api::InstalledApp& shown = *app.pending_uninstall;
-            auto same = std::find_if(data.installed_apps.begin(), data.installed_apps.end(), [&](const auto& fresh) {
-                return fresh.id == shown.id && fresh.kind == shown.kind && fresh.display_name == shown.display_name &&
-                       fresh.uninstall_target == shown.uninstall_target;
-            });
+            auto same = std::find_if(data.installed_apps.begin(), data.installed_apps.end(),
+                                     [&](const auto& fresh) { return same_uninstall_target(shown, fresh); });
             std::optional<win_api::InstalledApp> rebuilt;
             if (same != data.installed_apps.end()) select_uninstall_target(rebuilt, *same);
             app.pending_uninstall = std::move(rebuilt);
@@ -48,12 +48,8 @@ void recheck_review_prompts(App& app, LoadKey key, const PageSnapshot& data) {
 // Restoring all tracked settings still means the same settings, or removing an app still finds it
 // installed.
 bool streamline_prompt_still_holds(const BackendRequest& request, const win_api::StreamlineInspection& inspection) {
-    if (const auto* revert = request.get_if<BackendRequest::RevertStreamline>()) {
-        std::vector<core_model::StreamlineTweakId> tracked;
-        for (const auto& state : inspection.tweaks)
-            if (state.baseline) tracked.push_back(state.tweak_id);
-        return tracked == revert->tweaks;
-    }
+    if (const auto* revert = request.get_if<BackendRequest::RevertStreamline>())
+        return tracked_tweak_ids(inspection) == revert->tweaks;
     if (const auto* removal = request.get_if<BackendRequest::RemoveAppPackage>()) {
         return std::any_of(inspection.packages.begin(), inspection.packages.end(), [&](const auto& package) {
             return package.package_family == removal->package_id && package.installed_known && package.installed;
@@ -228,12 +224,13 @@ ui::Task on(App& app, const Message::PageLoaded& m) {
     }
     const SharedSnapshot& snapshot = load.result.value();
     // A confirmation was worded from the data this snapshot replaces: it no longer says what Confirm
-    // does, unless it is one of Streamline's, which are checked against the new data (the page
-    // reloads whenever its sidebar item is pressed).
-    if (app.pending_confirmation && stored_load_key(app.pending_confirmation->key) == key &&
-        !(key == streamline_inspection_key() &&
-          streamline_prompt_still_holds(app.pending_confirmation->request, snapshot->streamline_inspection)))
-        app.pending_confirmation.reset();
+    // does. Streamline's are checked against the new data instead, since the page reloads whenever
+    // its sidebar item is pressed.
+    if (app.pending_confirmation && stored_load_key(app.pending_confirmation->key) == key) {
+        bool holds = key == streamline_inspection_key() &&
+                     streamline_prompt_still_holds(app.pending_confirmation->request, snapshot->streamline_inspection);
+        if (!holds) app.pending_confirmation.reset();
+    }
     recheck_review_prompts(app, key, *snapshot);
     if (snapshot->diagnostics && !app.hosts_dirty) app.hosts_editor = ui::EditorContent(snapshot->diagnostics->hosts_content);
     if (key == LoadKey{LoadKind::NetworkTab, tab_byte(NetworkTab::Proxy)} && !app.proxy_draft_dirty)

@@ -64,6 +64,13 @@ PresetPlan compute_preset_preview(const win_api::StreamlineInspection& inspectio
     return plan;
 }
 
+std::vector<core_model::StreamlineTweakId> tracked_tweak_ids(const win_api::StreamlineInspection& inspection) {
+    std::vector<core_model::StreamlineTweakId> ids;
+    for (const auto& state : inspection.tweaks)
+        if (state.baseline) ids.push_back(state.tweak_id);
+    return ids;
+}
+
 const win_api::StreamlineTweakState* find_tweak_state(const win_api::StreamlineInspection& inspection,
                                                       core_model::StreamlineTweakId id) {
     for (const auto& state : inspection.tweaks)

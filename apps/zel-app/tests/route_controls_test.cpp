@@ -256,7 +256,6 @@ TEST(RouteControls, EveryEnabledControlLeavesATrace) {
         }
     }
     EXPECT_GT(pressed, 100u);
-    std::printf("PRESSED %zu\n", pressed);
     std::string dead_list;
     for (const auto& d : dead) dead_list += "\n  " + d;
     EXPECT_TRUE(dead.empty()) << dead.size() << " enabled controls leave no trace:" << dead_list;

@@ -29,6 +29,8 @@ Result<bool> privacy_capability_state(Backend& backend, std::string_view key);
 std::string describe_input_settings(const win_api::InputSettings& settings);
 // A rule whose name equals `name` with only A-Z folded.
 bool firewall_rule_name_taken(const std::vector<win_api::FirewallRule>& rules, std::string_view name);
+// Whether a freshly listed app is the one the user reviewed for uninstall, with the same target.
+bool same_uninstall_target(const win_api::InstalledApp& shown, const win_api::InstalledApp& fresh);
 
 // ---- Undo journal ----
 enum class UndoActionKind : std::uint8_t { Personalization, Privacy, PowerPlan, Startup };

@@ -43,6 +43,8 @@ std::string preview_change_line(const win_api::StreamlineTweakState& state);
 // One line per planned tweak that has a state in the inspection, in plan order.
 std::vector<std::string> preview_change_lines(std::span<const core_model::StreamlineTweakId> tweaks,
                                               const win_api::StreamlineInspection& inspection);
+// The tweaks the baseline store tracks, in catalogue order: what "Restore all" restores.
+std::vector<core_model::StreamlineTweakId> tracked_tweak_ids(const win_api::StreamlineInspection& inspection);
 // The tweak's state in the inspection, or null.
 const win_api::StreamlineTweakState* find_tweak_state(const win_api::StreamlineInspection& inspection,
                                                       core_model::StreamlineTweakId id);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "streamline_parts.h"
+#include "zel_app/streamline_preview.h"
 #include "zel_app/kit/buttons.h"
 #include "zel_app/kit/cards.h"
 #include "zel_app/kit/gating.h"
@@ -100,11 +101,9 @@ ui::Element streamline_changes_view(const App& app, const win_api::StreamlineIns
 
     std::optional<Message> restore_all;
     if (!tracked.empty() && section_can_act(app, Section::Streamline)) {
-        std::vector<core_model::StreamlineTweakId> ids;
-        for (const auto* state : tracked) ids.push_back(state->tweak_id);
         restore_all = Message(Message::RequestConfirmation{
             "Restore the original values for " + std::to_string(tracked.size()) + " tracked settings?",
-            R::RevertStreamline{std::move(ids)}});
+            R::RevertStreamline{tracked_tweak_ids(inspection)}});
     }
     ui::Column safety =
         ui::column(heading("Safety & Restore"),
