@@ -5,22 +5,25 @@
 namespace ui {
 
 void Runtime::Inbox::post(AnyMessage m) {
-  std::function<void()> w;
   {
     std::lock_guard lock(mutex);
     messages.push_back(std::move(m));
-    w = wake;
   }
-  if (w) w();
+  ping();
 }
 
 void Runtime::Inbox::ping() {
-  std::function<void()> w;
+  std::lock_guard lock(wake_mutex);
+  if (wake) wake();
+}
+
+void Runtime::Inbox::replace_wake(std::function<void()> hook) {
+  std::function<void()> old;
   {
-    std::lock_guard lock(mutex);
-    w = wake;
+    std::lock_guard lock(wake_mutex);
+    old.swap(wake);
+    wake = std::move(hook);
   }
-  if (w) w();
 }
 
 Runtime::Runtime(std::unique_ptr<Program> program, TextMeasurer& measurer, Settings settings,
@@ -31,10 +34,7 @@ Runtime::Runtime(std::unique_ptr<Program> program, TextMeasurer& measurer, Setti
       inbox_(std::make_shared<Inbox>()) {}
 
 Runtime::~Runtime() {
-  {
-    std::lock_guard lock(inbox_->mutex);
-    inbox_->wake = nullptr;
-  }
+  inbox_->replace_wake(nullptr);
   streams_.clear();
 }
 
@@ -45,10 +45,7 @@ std::function<void()> Runtime::waker() const {
   };
 }
 
-void Runtime::set_wake(std::function<void()> wake) {
-  std::lock_guard lock(inbox_->mutex);
-  inbox_->wake = std::move(wake);
-}
+void Runtime::set_wake(std::function<void()> wake) { inbox_->replace_wake(std::move(wake)); }
 
 void Runtime::start(Size window, TimePoint now) {
   ui_.resize(window);

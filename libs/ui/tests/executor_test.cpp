@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -107,6 +108,32 @@ TEST(Channel, SendersOnManyThreadsNeverBlockAndAllValuesArrive) {
   { auto gone = std::move(tx); }
   EXPECT_TRUE(rx.is_finished());
   EXPECT_EQ(notified, before + 1);  // the last sender leaving wakes the reader
+}
+
+// The owner of a hook frees what it uses as soon as it has cleared the hook (a waiting test's
+// stack, a closed window): clearing it must wait for a run already under way.
+TEST(Channel, AClearedHookHasFinishedRunningAndIsNotCalledAgain) {
+  for (bool drop_receiver : {false, true}) {
+    SCOPED_TRACE(drop_receiver ? "receiver dropped" : "hook cleared");
+    auto [tx, rx] = unbounded_channel<int>();
+    std::optional<Receiver<int>> receiver(std::move(rx));
+    std::atomic<int> calls{0};
+    std::atomic<bool> finished{false};
+    receiver->set_notify([&] {
+      if (++calls == 1) {
+        std::this_thread::sleep_for(100ms);
+        finished = true;
+      }
+    });
+    std::thread sender([tx = std::move(tx)] { (void)tx.send(1); });
+    while (calls == 0) std::this_thread::yield();
+    if (drop_receiver) receiver.reset();
+    else receiver->set_notify({});
+    EXPECT_TRUE(finished);
+    const int seen = calls;
+    sender.join();  // its last sender leaving would ping again
+    EXPECT_EQ(calls, seen);
+  }
 }
 
 TEST(Channel, SenderLearnsThatTheReceiverIsGone) {

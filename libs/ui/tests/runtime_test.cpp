@@ -230,6 +230,23 @@ TEST(Tasks, PerformAnswersOnceOnTheGuiThreadAndFailuresCarryTheJobText) {
   EXPECT_GE(wakes.load(), 2);
 }
 
+TEST(Tasks, AReplacedWakeHookHasFinishedRunning) {
+  // The window clears its wake-up before it is destroyed; a job answering meanwhile must not be
+  // left inside the old hook.
+  Fixture f;
+  std::atomic<bool> entered{false}, finished{false};
+  f.rt->set_wake([&] {
+    if (entered.exchange(true)) return;
+    std::this_thread::sleep_for(100ms);
+    finished = true;
+  });
+  update(f, StartJob{false});
+  while (!entered) std::this_thread::yield();
+  f.rt->set_wake(nullptr);
+  EXPECT_TRUE(finished);
+  f.wait_for([&] { return f.seen<JobDone>().size() == 1; });
+}
+
 TEST(Tasks, FocusInputAppliesToTheRebuiltTree) {
   Fixture f;
   update(f, FocusSearch{});

@@ -18,12 +18,15 @@ inline std::vector<DiskScanEvent> drain(DiskScanJob& job) {
         woken.notify_all();
     });
     std::vector<DiskScanEvent> events;
-    std::unique_lock lock(m);
-    while (true) {
-        while (auto e = job.events.try_recv()) events.push_back(std::move(*e));
-        if (job.events.is_finished()) break;
-        woken.wait_for(lock, std::chrono::seconds(1));
+    {
+        std::unique_lock lock(m);
+        while (true) {
+            while (auto e = job.events.try_recv()) events.push_back(std::move(*e));
+            if (job.events.is_finished()) break;
+            woken.wait_for(lock, std::chrono::seconds(1));
+        }
     }
+    // Not under `m`: clearing waits for a wake-up still running, which takes `m`.
     job.events.set_notify({});
     return events;
 }

@@ -2,6 +2,8 @@
 // Unbounded channels: any number of senders on any thread, one receiver. Sending never blocks and
 // reports a dropped receiver; the receiver sees the end once every sender is gone and the queue is
 // drained. A notify hook (the runtime's wake-up) runs after each send and when the last sender drops.
+// Once `set_notify` returns or the receiver is gone, the hook it replaced has finished and never
+// runs again, so a hook may use what its owner frees right after.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,15 +20,22 @@ struct ChannelState {
   std::deque<T> queue;
   std::size_t senders = 1;
   bool receiver_alive = true;
-  std::shared_ptr<const std::function<void()>> notify;
+  // Held while the hook runs and while it is replaced; never taken under `mutex`, so a hook may
+  // still read the channel.
+  std::mutex notify_mutex;
+  std::function<void()> notify;
 
   void ping() {
-    std::shared_ptr<const std::function<void()>> n;
+    std::lock_guard lock(notify_mutex);
+    if (notify) notify();
+  }
+  void replace_notify(std::function<void()> hook) {
+    std::function<void()> old;
     {
-      std::lock_guard lock(mutex);
-      n = notify;
+      std::lock_guard lock(notify_mutex);
+      old.swap(notify);
+      notify = std::move(hook);
     }
-    if (n && *n) (*n)();
   }
 };
 }  // namespace detail
@@ -105,10 +114,7 @@ class Receiver {
     std::lock_guard lock(state_->mutex);
     return state_->senders == 0 && state_->queue.empty();
   }
-  void set_notify(std::function<void()> notify) {
-    std::lock_guard lock(state_->mutex);
-    state_->notify = std::make_shared<const std::function<void()>>(std::move(notify));
-  }
+  void set_notify(std::function<void()> notify) { state_->replace_notify(std::move(notify)); }
 
  private:
   void close() {
@@ -117,9 +123,9 @@ class Receiver {
     {
       std::lock_guard lock(state_->mutex);
       state_->receiver_alive = false;
-      state_->notify.reset();
       dropped.swap(state_->queue);
     }
+    state_->replace_notify(nullptr);
     state_.reset();
   }
   std::shared_ptr<detail::ChannelState<T>> state_;

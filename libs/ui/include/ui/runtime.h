@@ -40,7 +40,8 @@ class Runtime {
           Executor& executor = Executor::global());
   ~Runtime();
 
-  // Called from any thread when messages wait; the platform posts a call to `pump`.
+  // Called from any thread when messages wait; the platform posts a call to `pump`. Once
+  // `set_wake` returns, the hook it replaced has finished and is not called again.
   void set_wake(std::function<void()> wake);
   void set_clipboard(Clipboard* clipboard) { ui_.set_clipboard(clipboard); }
 
@@ -65,9 +66,11 @@ class Runtime {
   struct Inbox {
     std::mutex mutex;
     std::vector<AnyMessage> messages;
+    std::mutex wake_mutex;  // held while `wake` runs and while it is replaced
     std::function<void()> wake;
     void post(AnyMessage m);
     void ping();
+    void replace_wake(std::function<void()> hook);
   };
   struct RunningTimer {
     std::chrono::milliseconds period;
