@@ -9,21 +9,7 @@ void Runtime::Inbox::post(AnyMessage m) {
     std::lock_guard lock(mutex);
     messages.push_back(std::move(m));
   }
-  ping();
-}
-
-void Runtime::Inbox::ping() {
-  std::lock_guard lock(wake_mutex);
-  if (wake) wake();
-}
-
-void Runtime::Inbox::replace_wake(std::function<void()> hook) {
-  std::function<void()> old;
-  {
-    std::lock_guard lock(wake_mutex);
-    old.swap(wake);
-    wake = std::move(hook);
-  }
+  wake.call();
 }
 
 Runtime::Runtime(std::unique_ptr<Program> program, TextMeasurer& measurer, Settings settings,
@@ -34,18 +20,18 @@ Runtime::Runtime(std::unique_ptr<Program> program, TextMeasurer& measurer, Setti
       inbox_(std::make_shared<Inbox>()) {}
 
 Runtime::~Runtime() {
-  inbox_->replace_wake(nullptr);
+  inbox_->wake.replace(nullptr);
   streams_.clear();
 }
 
 std::function<void()> Runtime::waker() const {
   std::weak_ptr<Inbox> weak = inbox_;
   return [weak] {
-    if (auto in = weak.lock()) in->ping();
+    if (auto in = weak.lock()) in->wake.call();
   };
 }
 
-void Runtime::set_wake(std::function<void()> wake) { inbox_->replace_wake(std::move(wake)); }
+void Runtime::set_wake(std::function<void()> wake) { inbox_->wake.replace(std::move(wake)); }
 
 void Runtime::start(Size window, TimePoint now) {
   ui_.resize(window);

@@ -13,6 +13,28 @@
 
 namespace ui {
 
+// A wake-up hook called from any thread. Its lock is held while it runs and while it is replaced,
+// so once `replace` returns the old hook has finished and is never called again; the lock is its
+// own, so a hook may still take its owner's locks.
+class WakeHook {
+ public:
+  void call() {
+    std::lock_guard lock(mutex_);
+    if (hook_) hook_();
+  }
+  void replace(std::function<void()> hook) {
+    {
+      std::lock_guard lock(mutex_);
+      hook_.swap(hook);
+    }
+    // The old hook is dropped here, outside the lock.
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void()> hook_;
+};
+
 namespace detail {
 template <class T>
 struct ChannelState {
@@ -20,23 +42,7 @@ struct ChannelState {
   std::deque<T> queue;
   std::size_t senders = 1;
   bool receiver_alive = true;
-  // Held while the hook runs and while it is replaced; never taken under `mutex`, so a hook may
-  // still read the channel.
-  std::mutex notify_mutex;
-  std::function<void()> notify;
-
-  void ping() {
-    std::lock_guard lock(notify_mutex);
-    if (notify) notify();
-  }
-  void replace_notify(std::function<void()> hook) {
-    std::function<void()> old;
-    {
-      std::lock_guard lock(notify_mutex);
-      old.swap(notify);
-      notify = std::move(hook);
-    }
-  }
+  WakeHook notify;
 };
 }  // namespace detail
 
@@ -65,7 +71,7 @@ class Sender {
       if (!state_->receiver_alive) return false;
       state_->queue.push_back(std::move(value));
     }
-    state_->ping();
+    state_->notify.call();
     return true;
   }
   bool is_closed() const {
@@ -82,7 +88,7 @@ class Sender {
       std::lock_guard lock(state_->mutex);
       last = --state_->senders == 0;
     }
-    if (last) state_->ping();
+    if (last) state_->notify.call();
     state_.reset();
   }
   std::shared_ptr<detail::ChannelState<T>> state_;
@@ -114,7 +120,7 @@ class Receiver {
     std::lock_guard lock(state_->mutex);
     return state_->senders == 0 && state_->queue.empty();
   }
-  void set_notify(std::function<void()> notify) { state_->replace_notify(std::move(notify)); }
+  void set_notify(std::function<void()> notify) { state_->notify.replace(std::move(notify)); }
 
  private:
   void close() {
@@ -125,7 +131,7 @@ class Receiver {
       state_->receiver_alive = false;
       dropped.swap(state_->queue);
     }
-    state_->replace_notify(nullptr);
+    state_->notify.replace(nullptr);
     state_.reset();
   }
   std::shared_ptr<detail::ChannelState<T>> state_;

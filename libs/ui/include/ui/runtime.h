@@ -66,11 +66,8 @@ class Runtime {
   struct Inbox {
     std::mutex mutex;
     std::vector<AnyMessage> messages;
-    std::mutex wake_mutex;  // held while `wake` runs and while it is replaced
-    std::function<void()> wake;
+    WakeHook wake;
     void post(AnyMessage m);
-    void ping();
-    void replace_wake(std::function<void()> hook);
   };
   struct RunningTimer {
     std::chrono::milliseconds period;
